@@ -1,0 +1,4 @@
+file(SIZE "${FILE}" size)
+math(EXPR kib "(${size} + 1023) / 1024")
+get_filename_component(name "${FILE}" NAME)
+message(STATUS "${name}: ${size} bytes stripped (${kib} KiB)")
