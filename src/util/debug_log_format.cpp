@@ -1,0 +1,47 @@
+#include "util/debug_log.h"
+
+namespace zelkor {
+namespace {
+
+void AppendTwoDigits(Text& out, int value) {
+    value %= 100;
+    if (value < 0) value = -value;
+    out += char('0' + value / 10);
+    out += char('0' + value % 10);
+}
+
+} // namespace
+
+Text FormatDebugLogLine(const LocalDateTime& when, char dateSeparator, char timeSeparator,
+                        unsigned long threadId, const Text& prefix, const Text& text) {
+    Text line;
+    AppendTwoDigits(line, when.day);
+    line += dateSeparator;
+    AppendTwoDigits(line, when.month);
+    line += dateSeparator;
+    AppendTwoDigits(line, when.year);
+    line += ' ';
+    AppendTwoDigits(line, when.hour);
+    line += timeSeparator;
+    AppendTwoDigits(line, when.minute);
+    line += timeSeparator;
+    AppendTwoDigits(line, when.second);
+    line += ' ';
+    line += PadLeft(UIntToText(threadId), 5, ' ');
+    line += prefix;
+    line += text;
+    line += "\r\n";
+    return line;
+}
+
+Text DebugLogFileNameFor(const Text& programPath) {
+    const size_t slash = programPath.find_last_of("\\/");
+    const Text folder = slash == Text::npos ? Text() : programPath.substr(0, slash + 1);
+    Text name = slash == Text::npos ? programPath : programPath.substr(slash + 1);
+    if (name.compare(0, 2, "X_") != 0) name = "X_" + name;
+    const size_t dot = name.rfind('.');
+    if (dot != Text::npos) name.erase(dot);
+    return folder + name + ".log";
+}
+
+} // namespace zelkor
