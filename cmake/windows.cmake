@@ -19,9 +19,20 @@ target_link_libraries(zelkor_win_layer PUBLIC zelkor_logic -l:libz.a comctl32)
 
 # The stub: entry + Win32 layer + logic + resources, static runtime and zlib.
 add_executable(Stub WIN32 ${ZELKOR_STUB_ENTRY} ${CMAKE_SOURCE_DIR}/src/stub/stub.rc)
+# The manifest names the build's own architecture (a 64-bit program that
+# claims x86 cannot load the 64-bit Common Controls); the resource compiler
+# finds it in the generated folder.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ZELKOR_MANIFEST_ARCH amd64)
+else()
+  set(ZELKOR_MANIFEST_ARCH x86)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/src/stub/stub.manifest.in
+               ${CMAKE_BINARY_DIR}/generated/stub.manifest @ONLY)
+target_include_directories(Stub PRIVATE ${CMAKE_BINARY_DIR}/generated)
 # The resource compiler's dependency scan does not see the files it embeds.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/stub/stub.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/stub/stub.ico;${CMAKE_SOURCE_DIR}/src/stub/stub.manifest")
+  "${CMAKE_SOURCE_DIR}/src/stub/stub.ico;${CMAKE_BINARY_DIR}/generated/stub.manifest")
 target_compile_options(Stub PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
 # Our own entry (src/stub/entry.cpp) replaces the runtime's start-up files;
 # with auto-import off, data imported from a DLL, which only that start-up
@@ -43,11 +54,8 @@ target_link_libraries(zelkor-pack-win PRIVATE zelkor_logic -l:libz.a)
 target_link_options(zelkor-pack-win PRIVATE -static -s)
 set_target_properties(zelkor-pack-win PROPERTIES OUTPUT_NAME zelkor-pack)
 
-# The product build stops here; the test build adds the test kit and the
-# Windows-side tests.
-if(NOT ZELKOR_WIN_ROLE STREQUAL "test")
-  return()
-endif()
+# Beside the product, each build has its test kit and Windows-side tests:
+# the tests run the i686 build where 32-bit Wine runs, else the x86_64 one.
 
 add_subdirectory(tools/testkit)
 
