@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Starts (or stops) what every scenario shares: a Wine prefix inside the
-build tree, one persistent wineserver and one Xvfb display."""
+build tree, one persistent wineserver and one Xvfb display; and chooses the
+tier that runs Windows programs (wine_tier.py)."""
 import json
 import os
 import signal
@@ -9,7 +10,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from zelkor_e2e import BUILD, SESSION_FILE, WINE, WINESERVER  # noqa: E402
+import wine_tier  # noqa: E402
+import zelkor_e2e as z  # noqa: E402
+from zelkor_e2e import BUILD, SESSION_FILE, WINE64, WINESERVER  # noqa: E402
 
 PREFIX = os.environ.get('ZELKOR_WINE_PREFIX', os.path.join(os.path.abspath(BUILD), 'wineprefix'))
 
@@ -45,16 +48,26 @@ def start():
     # (a server left by an earlier run is taken over as it is).
     os.makedirs(PREFIX, exist_ok=True)
     subprocess.run([WINESERVER, '-p'], env=env, stderr=subprocess.DEVNULL)
+    # The 64-bit loader makes the prefix, so that it holds the 64-bit DLLs
+    # and, where 32-bit Wine is installed, the 32-bit ones as well.
     if not os.path.exists(os.path.join(PREFIX, 'system.reg')):
-        subprocess.run([WINE, 'wineboot', '-i'], env=env, check=True, stdout=subprocess.DEVNULL,
+        subprocess.run([WINE64, 'wineboot', '-i'], env=env, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     # Without a window manager, managed windows take seconds to close.
-    subprocess.run([WINE, 'reg', 'add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed',
+    subprocess.run([WINE64, 'reg', 'add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed',
                     '/d', 'N', '/f'], env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
+    tier = wine_tier.choose(BUILD, env)
+    z.use_tier(tier)
     with open(SESSION_FILE, 'w') as f:
-        json.dump({'prefix': PREFIX, 'display': display, 'xvfb_pid': xvfb.pid}, f)
+        json.dump({'prefix': PREFIX, 'display': display, 'xvfb_pid': xvfb.pid,
+                   'tier': tier.as_dict()}, f)
+    line = wine_tier.describe(tier)
+    with open(wine_tier.note_path(SESSION_FILE), 'w') as f:
+        f.write(line + '\n')
     print('wine session: prefix %s, display %s' % (PREFIX, display))
+    print(line)
+    return tier
 
 
 def stop(quiet=False):

@@ -7,21 +7,39 @@ import subprocess
 import time
 import unittest
 
+import wine_tier
+
 BUILD = os.environ.get('ZELKOR_BUILD', os.path.join(os.path.dirname(__file__), '..', '..', 'build'))
-WIN_BUILD = os.environ.get('ZELKOR_WIN_BUILD', os.path.join(BUILD, 'win'))
 PACK = os.environ.get('ZELKOR_PACK', os.path.join(BUILD, 'zelkor-pack'))
 SOURCE = os.environ.get('ZELKOR_SOURCE', os.path.join(os.path.dirname(__file__), '..', '..'))
 # One Wine session (prefix, wineserver, display) per file; the demo has its own.
 SESSION_FILE = os.environ.get('ZELKOR_WINE_SESSION', os.path.join(BUILD, 'wine-session.json'))
-PRODUCT_BUILD = os.environ.get('ZELKOR_PRODUCT_BUILD', os.path.join(BUILD, 'win'))
-STUB = os.path.join(WIN_BUILD, 'Stub.exe')
+# Both Windows builds, whichever tier runs: the shipped i686 one and its
+# x86_64 twin.
+PRODUCT_BUILD, WIN64_BUILD = wine_tier.folders(BUILD)
 PRODUCT_STUB = os.path.join(PRODUCT_BUILD, 'Stub.exe')
+WIN64_STUB = os.path.join(WIN64_BUILD, 'Stub.exe')
+WINE64 = wine_tier.WINE64
+WINESERVER = wine_tier.WINESERVER
 
-# The scenarios run the x86_64 build under wine64: 32-bit Linux programs,
-# and so 32-bit Wine, cannot run on this kind of machine.
-WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else 'wine64'
-WINESERVER = ('/usr/lib/wine/wineserver64' if os.path.exists('/usr/lib/wine/wineserver64')
-              else 'wineserver')
+
+def use_tier(tier):
+    """Runs Windows programs as `tier` says: WINE is its loader, WIN_BUILD
+    its build folder (with the test kit), STUB its stub."""
+    global TIER, WINE, WIN_BUILD, STUB
+    TIER, WINE, WIN_BUILD, STUB = tier, tier.wine, tier.build, tier.stub
+
+
+def session_tier():
+    """The tier the running Wine session chose; the i686 one before any."""
+    try:
+        with open(SESSION_FILE) as f:
+            return wine_tier.from_dict(json.load(f)['tier'])
+    except (OSError, KeyError, ValueError):
+        return wine_tier.i686(BUILD)
+
+
+use_tier(session_tier())
 
 
 def testkit(name):
