@@ -109,8 +109,8 @@ class Bench:
         os.makedirs(self.tools, exist_ok=True)
         self.results['tier'] = {
             'name': tier.name, 'wine': tier.wine, 'fallback_reason': tier.fallback_reason,
-            'stub': os.path.relpath(self.stub, ROOT), 'machine': self.wine_tier.pe_machine(self.stub),
-            'peer_stub': 'zlib-' + self.peer_target}
+            'stub': os.path.relpath(self.stub, ROOT),
+            'machine': self.wine_tier.pe_machine(self.stub), 'peer_stub': 'zlib-' + self.peer_target}
 
     # ---- inputs ---------------------------------------------------------
 
@@ -521,7 +521,8 @@ def main():
     parser.add_argument('--build', default='build')
     parser.add_argument('--runs', type=int, default=int(os.environ.get('BENCH_RUNS', '5')))
     parser.add_argument('--stub', help='another stub to run, of the architecture that runs '
-                        '(default: BUILD/win/Stub.exe under 32-bit Wine, else BUILD/win64/Stub.exe)')
+                        '(default: BUILD/win/Stub.exe under 32-bit Wine, else '
+                        'BUILD/win64/Stub.exe)')
     parser.add_argument('--scale', type=float, default=float(os.environ.get('BENCH_SCALE', '1')),
                         help='payload size and file count factor, for a quick check of the '
                         'bench (default 1; results then go to BUILD/bench/quick-results)')
