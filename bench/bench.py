@@ -110,7 +110,8 @@ class Bench:
         self.results['tier'] = {
             'name': tier.name, 'wine': tier.wine, 'fallback_reason': tier.fallback_reason,
             'stub': os.path.relpath(self.stub, ROOT),
-            'machine': self.wine_tier.pe_machine(self.stub), 'peer_stub': 'zlib-' + self.peer_target}
+            'machine': self.wine_tier.pe_machine(self.stub),
+            'peer_stub': 'zlib-' + self.peer_target}
 
     # ---- inputs ---------------------------------------------------------
 
