@@ -8,6 +8,7 @@
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
+#include "update/agent_state.h"
 #include "update/test_mode.h"
 #include "util/debug_log.h"
 #include "util/process_info.h"
@@ -82,6 +83,8 @@ void DoRunStubWin() {
         CreateAndRun_X_Exe();
         break;
     case RunMode::ResidentAgent:
+        // The overrides that the plain agent forwards take effect here.
+        DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");
