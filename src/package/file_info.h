@@ -54,6 +54,9 @@ class TGFileInfo {
     // Localised texts from the language table, in the user's language with
     // English as the fallback; the default where there is no translation.
     Text GetLangText(const Text& key, const Text& defaultValue) const;
+    // The same for literal keys and defaults: their texts are built once, here,
+    // instead of at every call site.
+    Text GetLangText(const char* key, const char* defaultValue) const;
     int GetLangCharset() const;
     int GetLangFontSize() const;
     Text GetLangFontName() const;

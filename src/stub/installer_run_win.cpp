@@ -25,15 +25,15 @@ Text LangText(const TGFileInfo& info, const char* key, const char* english) {
 
 } // namespace
 
+void RemoveSetupFolderOnDestroy(void*) {
+    RemoveDirTree(GetSetupTempDir(), false);
+}
+
 void InstallerRunTick(void* context) {
     StopSetupTimer();
     *static_cast<RunResult*>(context) = PerformSetupRun(StubWindowUi());
-    RemoveDirTree(GetSetupTempDir(), false);
+    RemoveSetupFolderOnDestroy(nullptr);
     PostQuitMessage(0);
-}
-
-void RemoveSetupFolderOnDestroy(void*) {
-    RemoveDirTree(GetSetupTempDir(), false);
 }
 
 RunResult PerformSetupRun(RunUi& ui) {

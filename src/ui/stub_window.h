@@ -30,18 +30,10 @@ struct StubWindowHandlers {
 void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandlers& handlers);
 
 HWND__* MainWindow();
-HWND__* CaptionLabel();
-HWND__* ProgressBar();
-HWND__* ActivityBar();
 
 void StopSetupTimer();
-// Sets the label's reading order, alignment, font and text.
-void SetStubCaption(HWND__* label, const Text& text, const Text& fontName, int fontSize,
-                    int charset);
 // The stub window's progress callback.
 void StubProgress(int mode, int low, int high, int position, int step, const Text& text);
-
-bool IsRightToLeftCharset(int charset);
 
 // The stub window and the message box as the run's UI.
 RunUi& StubWindowUi();

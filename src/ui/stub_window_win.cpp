@@ -49,10 +49,27 @@ StubWindowState& State() {
     return state;
 }
 
+bool IsRightToLeftCharset(int charset) {
+    return charset == 177 || charset == 178;
+}
+
 void SetLabelFont(HWND label, HFONT font) {
     StubWindowState& state = State();
     SendMessageA(label, WM_SETFONT, WPARAM(font), TRUE);
     state.labelFont.Reset(font); // the old font is released once replaced
+}
+
+void SetStubCaption(HWND__* label, const Text& text, const Text& fontName, int fontSize,
+                    int charset) {
+    const bool rightToLeft = IsRightToLeftCharset(charset);
+    SetWindowLongPtrA(label, GWL_EXSTYLE, rightToLeft ? WS_EX_RTLREADING : 0);
+    SetWindowLongPtrA(label, GWL_STYLE, rightToLeft ? kLabelStyle | SS_RIGHT : kLabelStyle);
+    LOGFONTA font{};
+    font.lfHeight = -PointsToPixels(fontSize);
+    font.lfCharSet = BYTE(charset);
+    lstrcpynA(font.lfFaceName, fontName.c_str(), LF_FACESIZE);
+    SetLabelFont(label, CreateFontIndirectA(&font));
+    SetWindowTextA(label, text.c_str());
 }
 
 void CreateChildren(HWND window) {
@@ -150,38 +167,12 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 } // namespace
 
-bool IsRightToLeftCharset(int charset) {
-    return charset == 177 || charset == 178;
-}
-
 HWND MainWindow() {
     return State().main;
-}
-HWND CaptionLabel() {
-    return State().label;
-}
-HWND ProgressBar() {
-    return State().progress;
-}
-HWND ActivityBar() {
-    return State().activity;
 }
 
 void StopSetupTimer() {
     KillTimer(State().main, kTimerId);
-}
-
-void SetStubCaption(HWND__* label, const Text& text, const Text& fontName, int fontSize,
-                    int charset) {
-    const bool rightToLeft = IsRightToLeftCharset(charset);
-    SetWindowLongPtrA(label, GWL_EXSTYLE, rightToLeft ? WS_EX_RTLREADING : 0);
-    SetWindowLongPtrA(label, GWL_STYLE, rightToLeft ? kLabelStyle | SS_RIGHT : kLabelStyle);
-    LOGFONTA font{};
-    font.lfHeight = -PointsToPixels(fontSize);
-    font.lfCharSet = BYTE(charset);
-    lstrcpynA(font.lfFaceName, fontName.c_str(), LF_FACESIZE);
-    SetLabelFont(label, CreateFontIndirectA(&font));
-    SetWindowTextA(label, text.c_str());
 }
 
 void StubProgress(int mode, int, int high, int position, int step, const Text&) {
@@ -247,12 +238,12 @@ namespace {
 class StubWindowRunUi final : public RunUi {
   public:
     void Caption(const Text& text, const Text& fontName, int fontSize, int charset) override {
-        SetStubCaption(CaptionLabel(), text, fontName, fontSize, charset);
+        SetStubCaption(State().label, text, fontName, fontSize, charset);
     }
     void ShowWindow(bool visible) override {
         ::ShowWindow(MainWindow(), visible ? SW_SHOW : SW_HIDE);
     }
-    void ShowActivityBar() override { ::ShowWindow(ActivityBar(), SW_SHOW); }
+    void ShowActivityBar() override { ::ShowWindow(State().activity, SW_SHOW); }
     void Progress(int mode, int low, int high, int position, int step, const Text& text) override {
         StubProgress(mode, low, high, position, step, text);
     }
