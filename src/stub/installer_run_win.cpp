@@ -17,14 +17,6 @@
 #include "util/window_helpers.h"
 
 namespace zelkor {
-namespace {
-
-Text LangText(const TGFileInfo& info, const char* key, const char* english) {
-    return info.GetLangText(key, english);
-}
-
-} // namespace
-
 void RemoveSetupFolderOnDestroy(void*) {
     RemoveDirTree(GetSetupTempDir(), false);
 }
@@ -53,7 +45,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     const TGFileInfo info(packagePath);
     if (info.ShowActivityBar()) ui.ShowActivityBar();
     const int charset = info.GetLangCharset();
-    ui.Caption(LangText(info, "s1", "Extracting Files..."), info.GetLangFontName(),
+    ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),
                info.GetLangFontSize(), charset);
     if (!HasRoomForSetup(folder, info) && FindAltTempRoot()) folder = GetAltTempDir();
     Trace() << "========= ForegroundOp=" << foreground << " ==========" << EndLine;
@@ -68,10 +60,10 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         while (options.destination.size() > 3 && options.destination.back() == '\\')
             options.destination.pop_back();
         options.agentName = agentName;
-        options.promptText =
-            LangText(info, "s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
-        options.promptTitle = LangText(info, "Attention", "Attention");
-        options.buttonCaptions = LangText(info, "BtnText", kDefaultButtonCaptions);
+        options.promptText = info.GetLangText(
+            "s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
+        options.promptTitle = info.GetLangText("Attention", "Attention");
+        options.buttonCaptions = info.GetLangText("BtnText", kDefaultButtonCaptions);
         options.charset = charset;
         options.forcePrompt = GetForcePrompt();
         options.progress = StubProgress;
@@ -91,10 +83,10 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         else
             result.exitCode = outcome.packageValid ? kExitSetupFailed : kExitPackageInvalid;
         if (!outcome.packageValid)
-            ui.TellError(LangText(info, "s7",
-                                  "Bad CRC!<P>This indicates that your setup file might be "
-                                  "corrupted..."),
-                         LangText(info, "Error", "Error"), charset, options.buttonCaptions);
+            ui.TellError(info.GetLangText("s7",
+                                          "Bad CRC!<P>This indicates that your setup file might be "
+                                          "corrupted..."),
+                         info.GetLangText("Error", "Error"), charset, options.buttonCaptions);
     }
     RemoveAltTempDir();
     return result;
@@ -103,19 +95,19 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
 bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info) {
     SpaceQuestionTexts texts;
     texts.askBeforeExtract =
-        LangText(info, "s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>");
+        info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>");
     texts.limitedSpace =
-        LangText(info, "s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>");
-    texts.required = LangText(
-        info, "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>");
-    texts.available = LangText(
-        info, "s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>");
-    texts.continueSetup = LangText(info, "s6", "<P>Continue with Setup?<P>");
+        info.GetLangText("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>");
+    texts.required = info.GetLangText(
+        "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>");
+    texts.available = info.GetLangText(
+        "s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>");
+    texts.continueSetup = info.GetLangText("s6", "<P>Continue with Setup?<P>");
     const Text question = SpaceQuestion(texts, info.AskBeforeExtract(), folder,
                                         info.GetSpaceNeeded(folder), DiskFree(folder));
     if (question.empty()) return true;
-    return ui.AskYesNo(question, LangText(info, "Confirm", "Confirm"), info.GetLangCharset(),
-                       LangText(info, "BtnText", kDefaultButtonCaptions));
+    return ui.AskYesNo(question, info.GetLangText("Confirm", "Confirm"), info.GetLangCharset(),
+                       info.GetLangText("BtnText", kDefaultButtonCaptions));
 }
 
 } // namespace zelkor
