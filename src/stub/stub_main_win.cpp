@@ -97,6 +97,8 @@ unsigned long DoRunStubWin() {
     StubWindowHandlers handlers;
     handlers.context = &run;
     handlers.destroyed = RemoveSetupFolderOnDestroy;
+    // An agent program's window ticks for the agent in every mode.
+    handlers.tick = isAgent ? AgentTick : InstallerRunTick;
 
     switch (mode) {
     case RunMode::AlreadyRunning:
@@ -108,7 +110,6 @@ unsigned long DoRunStubWin() {
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");
-        handlers.tick = AgentTick;
         RunStubWindow(handlers);
         DebugLog("DeleteMySelf");
         DeleteMySelf(false);
@@ -117,7 +118,6 @@ unsigned long DoRunStubWin() {
         RelaunchFromSpannedMedia();
         break;
     case RunMode::Setup:
-        handlers.tick = InstallerRunTick;
         RunStubWindow(handlers);
         if (facts.spanCdLevel == 2) DeleteMySelf(true);
         break;

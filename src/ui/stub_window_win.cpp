@@ -59,8 +59,8 @@ void SetLabelFont(HWND label, HFONT font) {
     state.labelFont.Reset(font); // the old font is released once replaced
 }
 
-void SetStubCaption(HWND__* label, const Text& text, const Text& fontName, int fontSize,
-                    int charset) {
+// Sets the label's reading order, alignment, font and text.
+void SetStubCaption(HWND label, const Text& text, const Text& fontName, int fontSize, int charset) {
     const bool rightToLeft = IsRightToLeftCharset(charset);
     SetWindowLongPtrA(label, GWL_EXSTYLE, rightToLeft ? WS_EX_RTLREADING : 0);
     SetWindowLongPtrA(label, GWL_STYLE, rightToLeft ? kLabelStyle | SS_RIGHT : kLabelStyle);
