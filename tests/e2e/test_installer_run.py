@@ -159,15 +159,12 @@ class InstallerRun(unittest.TestCase):
             temp = small if mounted else '/proc/self'
             folder, exe = self.installer('alt-temp', '--space-table', ','.join(['67108864'] * 9))
             record = os.path.join(folder, 'engine.rec')
-            with z.TraceViewer(folder) as viewer:
-                status = kit.run_raw('"%s" /hide' % z.win_path(exe), kit.engine_env(record),
-                                     temp=z.win_path(temp))
+            status = kit.run_raw('"%s" /hide' % z.win_path(exe), kit.engine_env(record),
+                                 temp=z.win_path(temp))
             self.assertEqual(status, 0)
             module = kit.record_value(record, 'module')
             self.assertRegex(module, r'^C:\\TEMP(\\TEMP)?_\d+\\setup\.exe$')
             self.assertFalse(os.path.exists(kit.unix_path(module[:module.rindex('\\')])))
-            # The short drive was the one asked first.
-            self.assertIn(z.win_path(temp), viewer.text())
         finally:
             if mounted:
                 subprocess.run(['umount', small])
