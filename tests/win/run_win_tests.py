@@ -25,10 +25,14 @@ def plant_linked_tree(work):
 
 
 exe = os.path.join(z.WIN_BUILD, 'win_tests.exe')
+arguments = sys.argv[1:]
+if not any(a.startswith('--gtest_filter') for a in arguments):
+    # These need a server of ours: the download scenario runs them beside one.
+    arguments.append('--gtest_filter=-HttpDownloadWinTest.*')
 work = z.work_dir('win_tests')
 env = z.wine_env()
 env['ZELKOR_TEST_LINKED_TREE'] = plant_linked_tree(work)
-result = subprocess.run([z.WINE, exe, *sys.argv[1:]], env=env, cwd=work, stdin=subprocess.DEVNULL,
+result = subprocess.run([z.WINE, exe, *arguments], env=env, cwd=work, stdin=subprocess.DEVNULL,
                         stdout=subprocess.PIPE, text=True, errors='replace')
 sys.stdout.write(result.stdout)
 if result.returncode != 0:
