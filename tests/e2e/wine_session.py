@@ -2,12 +2,14 @@
 """Starts (or stops) what every scenario shares: a Wine prefix inside the
 build tree, one persistent wineserver and one Xvfb display; and chooses the
 tier that runs Windows programs (wine_tier.py)."""
+import glob
 import json
 import os
+import select
+import shutil
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 import wine_tier  # noqa: E402
@@ -24,25 +26,49 @@ def base_env(display):
     return env
 
 
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists('/tmp/.X11-unix/X%d' % number) and \
-                not os.path.exists('/tmp/.X%d-lock' % number):
-            return number
-    raise RuntimeError('no free X display')
+def start_xvfb():
+    """Lets Xvfb pick a free display itself and report it once it listens:
+    choosing a number first would race other runs on this machine."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
+                             '1024x768x24', '-nolisten', 'tcp'], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    os.close(write_end)
+    number = b''
+    with os.fdopen(read_end, 'rb', buffering=0) as report:
+        while select.select([report], [], [], 60)[0]:
+            chunk = report.read(16)
+            if not chunk:
+                break
+            number += chunk
+            if number.endswith(b'\n'):
+                break
+    if not number.strip().isdigit():
+        xvfb.kill()
+        raise RuntimeError('Xvfb did not start')
+    return xvfb, ':' + number.strip().decode()
+
+
+def clean_temp_folders():
+    """A run that was killed leaves its setup folders and downloads behind;
+    the next run starts without them."""
+    drive_c = os.path.join(PREFIX, 'drive_c')
+    for temp in [os.path.join(drive_c, 'windows', 'temp'),
+                 *glob.glob(os.path.join(drive_c, 'users', '*', 'Temp'))]:
+        if not os.path.isdir(temp) or os.path.islink(temp):
+            continue
+        for name in os.listdir(temp):
+            path = os.path.join(temp, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path, ignore_errors=True)
+            else:
+                os.remove(path)
 
 
 def start():
     stop(quiet=True)
-    number = free_display()
-    display = ':%d' % number
-    xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
-    for _ in range(100):
-        if os.path.exists('/tmp/.X11-unix/X%d' % number):
-            break
-        time.sleep(0.1)
+    xvfb, display = start_xvfb()
     env = base_env(display)
     # One persistent server for the whole run, started before anything else
     # (a server left by an earlier run is taken over as it is).
@@ -59,6 +85,7 @@ def start():
                    stderr=subprocess.DEVNULL)
     tier = wine_tier.choose(BUILD, env)
     z.use_tier(tier)
+    clean_temp_folders()
     with open(SESSION_FILE, 'w') as f:
         json.dump({'prefix': PREFIX, 'display': display, 'xvfb_pid': xvfb.pid,
                    'tier': tier.as_dict()}, f)

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "package/file_info.h"
 #include "package_fixtures.h"
+#include "temp_names.h"
 #include "util/lists.h"
 
 namespace zelkor {
@@ -155,7 +156,7 @@ TEST_F(LanguageFileTest, MistakesAreReportedWithTheirLine) {
 }
 
 TEST_F(LanguageFileTest, OptionBuildsTheInstallerFromTheFile) {
-    const std::string dir = testing::TempDir() + "language_file_test_";
+    const std::string dir = fixtures::UniqueTempPrefix("language_file_test");
     const std::string stub = dir + "stub.exe", languages = dir + "languages.txt";
     std::string error;
     ASSERT_TRUE(WriteFileReplacing(stub, fixtures::FakeStub(), &error)) << error;
