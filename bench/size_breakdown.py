@@ -111,7 +111,7 @@ def group_of(output, obj, section, folders):
         return "resources (icon, manifest, version)"
     source = re.sub(r"\.(obj|o)$", "", member)
     if source == "cxx_runtime.cpp":
-        return "runtime: ours (src/stub/cxx_runtime.cpp: std::string, new, delete)"
+        return "runtime: ours (src/stub/cxx_runtime.cpp: std::string, new, delete, 64-bit division)"
     folder = folders.get(source)
     if folder:
         return folder + "/"
@@ -146,12 +146,6 @@ def breakdown(map_path, exe_path):
             if name not in kept:
                 del group[name]
     return file_size, headers, sections, groups, objects, padding, made
-
-
-def kind(section):
-    if section in (".text",):
-        return "code"
-    return "data"
 
 
 def table(file_size, headers, sections, groups, padding, made):
@@ -192,7 +186,7 @@ def main():
     file_size, headers, sections, groups, objects, padding, made = breakdown(map_path, exe)
     lines = table(file_size, headers, sections, groups, padding, made)
     stamp = datetime.datetime.fromtimestamp(os.path.getmtime(exe), datetime.timezone.utc)
-    section_list = ", ".join(f"{n} {raw:,}" for n, (_, raw) in sections.items())
+    section_list = ", ".join(f"{n} {raw:,}" for n, (_, raw) in sections.items() if raw)
     head = [
         f"Stub.exe ({os.path.relpath(exe, ROOT) if exe.startswith(ROOT) else exe}, i686, stripped), "
         f"built {stamp:%Y-%m-%d %H:%M} UTC: {file_size:,} bytes; budget for today's "

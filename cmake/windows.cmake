@@ -1,5 +1,5 @@
 # MinGW i686 build: Stub.exe, zelkor-pack.exe and the test kit.
-set(ZELKOR_SIZE_FLAGS -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+set(ZELKOR_SIZE_FLAGS -Oz -malign-data=abi -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
 

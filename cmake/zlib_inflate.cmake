@@ -36,7 +36,12 @@ add_library(zelkor_zlib STATIC ${ZELKOR_ZLIB_DIR}/inflate.c ${ZELKOR_ZLIB_DIR}/i
 # crc32 stay out. BUILDFIXED: the fixed Huffman tables are built on first use
 # instead of stored (2 KB); the stub inflates on one thread.
 target_compile_definitions(zelkor_zlib PRIVATE NO_GZIP BUILDFIXED)
-target_compile_options(zelkor_zlib PRIVATE -Os -ffunction-sections
+target_compile_options(zelkor_zlib PRIVATE -Oz -malign-data=abi -ffunction-sections
                        -fno-asynchronous-unwind-tables -w)
 # The decoding loop stays fast: it is where extraction spends its time.
 set_source_files_properties(${ZELKOR_ZLIB_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -O2)
+# Data sections let the linker drop the copyright text and unused tables;
+# inflate.c goes without, since there they would move its zeroed tables out
+# of .bss into stored data.
+set_source_files_properties(${ZELKOR_ZLIB_DIR}/inftrees.c ${ZELKOR_ZLIB_DIR}/zutil.c PROPERTIES
+                            COMPILE_OPTIONS -fdata-sections)
