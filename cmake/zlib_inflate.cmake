@@ -1,8 +1,8 @@
 # zlib's inflate for the stub, compiled for size from the zlib sources that
 # Debian's binutils-source package ships (scripts/bootstrap.sh installs it).
-# The MinGW libz.a is built for speed with every entry point in one section
-# per file, which cost the stub some 26 KB; this build keeps only what the
-# stub calls. zelkor-pack and the test programs still use libz.a: they
+# The MinGW libz.a is built for speed and without function sections, so every
+# entry point of a file came along (26 KB in all); this build keeps only what
+# the stub calls. zelkor-pack and the test programs still use libz.a: they
 # deflate, and their size does not matter.
 file(GLOB ZELKOR_ZLIB_TARBALL /usr/src/binutils/binutils-*.tar.xz)
 if(NOT ZELKOR_ZLIB_TARBALL)
