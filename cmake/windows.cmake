@@ -65,5 +65,6 @@ file(GLOB ZELKOR_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_tes
 add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES})
 target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(win_tests PRIVATE ${ZELKOR_WARNINGS})
-target_link_libraries(win_tests PRIVATE zelkor_win_layer GTest::gtest_main -l:libz.a)
+# The logic is named before libz.a, which it calls.
+target_link_libraries(win_tests PRIVATE zelkor_win_layer zelkor_logic -l:libz.a GTest::gtest_main)
 target_link_options(win_tests PRIVATE -static)
