@@ -19,7 +19,8 @@ demo: build
 	@python3 scripts/demo.py --build $(BUILD)
 
 # Extraction speed, memory and size against NSIS and the physical limit;
-# prints the table and writes bench/results/.
+# prints the table and writes bench/results/ (size.md: Stub.exe by part).
 bench: build
 	@bash bench/bootstrap.sh
+	@python3 bench/size_breakdown.py --build $(BUILD) --readme >/dev/null
 	@python3 bench/bench.py --build $(BUILD)
