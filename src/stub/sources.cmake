@@ -10,4 +10,5 @@ list(APPEND ZELKOR_WIN
   src/stub/process_state.cpp
   src/stub/agent_relaunch.cpp
   src/stub/installer_run_win.cpp
-  src/stub/web_install_win.cpp)
+  src/stub/web_install_win.cpp
+  src/stub/agent_eligibility_win.cpp)

@@ -52,6 +52,8 @@ unsigned long StubMain() {
     const TGFileInfo own(programPath);
     SetOwnDescriptor(&own);
     SetThisIs_AutoUpdateProg(own.AutoUpdateProg() != 0);
+    Agent().installedDescriptorName = own.GetOriginalFileName();
+    Agent().downloadedDescriptorName = own.GetInfoFileName();
     SetDebugLogEnabled(ThisIs_AutoUpdateProg() && own.AgentLog());
     if (IsResidentAgentExe(ThisIs_AutoUpdateProg(), FileNamePart(programPath),
                            own.GetAgentExeName()))

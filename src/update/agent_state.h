@@ -31,6 +31,9 @@ struct AgentState {
     int32_t phase = kPhaseIdle;
     bool tickBusy = false;
     TransientOverrides overrides;
+    // The descriptor file names that the own package's update list gives.
+    Text installedDescriptorName;
+    Text downloadedDescriptorName;
 };
 
 // The process's agent state.

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "stub/process_state.h"
 #include "update/agent_clock.h"
 #include "update/agent_state.h"
 #include "util/ini_registry.h"
@@ -19,11 +18,11 @@ bool ProfileIni::Write(const Text& section, const Text& key, const Text& value) 
 }
 
 Text InstalledDescriptorPath() {
-    return ProgramDir(true) + OwnDescriptor().GetOriginalFileName();
+    return ProgramDir(true) + Agent().installedDescriptorName;
 }
 
 Text DownloadedDescriptorPath() {
-    return ProgramDir(true) + OwnDescriptor().GetInfoFileName();
+    return ProgramDir(true) + Agent().downloadedDescriptorName;
 }
 
 DownloadedUpdateDescriptor::DownloadedUpdateDescriptor(const Text& path)

@@ -72,12 +72,4 @@ Eligibility CheckEligibility(bool infoDownloaded, const InstalledDescriptor& ins
                              const DownloadedDescriptor& downloaded, const AgentState& state,
                              int64_t now, DownloadSizeLookup& lookup);
 
-// Windows layer: the chain on the agent's own descriptors, with its trace
-// and log lines.
-bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason);
-bool IsReAskDue();
-bool IsValidForVersion();
-bool IsDownloadSizeOK(const Text& baseAddress, const Text& updateFileName,
-                      const Text& informFileName);
-
 } // namespace zelkor

@@ -8,7 +8,6 @@ list(APPEND ZELKOR_LOGIC
   src/update/process_analyzer.cpp)
 list(APPEND ZELKOR_WIN
   src/update/descriptor_files_win.cpp
-  src/update/eligibility_win.cpp
   src/update/process_analyzer_win.cpp
   src/update/test_mode.cpp
   src/update/scheduler.cpp)

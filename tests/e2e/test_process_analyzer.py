@@ -44,16 +44,10 @@ class SampleApp:
         return fields(self.record) if os.path.exists(self.record) else {}
 
     def ended(self, timeout=20):
-        try:
-            self.process.wait(timeout=timeout)
-            return True
-        except subprocess.TimeoutExpired:
-            return False
+        return z.wait_until(lambda: self.process.process.poll() is not None, timeout=timeout)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        self.process.kill()
 
 
 class ProcessAnalyzer(unittest.TestCase):
@@ -142,7 +136,7 @@ class ProcessAnalyzer(unittest.TestCase):
         limit = 2500
         elapsed = int(self.probe('wait', path, str(limit))['elapsed'])
         self.assertGreaterEqual(elapsed, limit)
-        self.assertIsNone(app.process.poll())
+        self.assertIsNone(app.process.process.poll())
         self.assertEqual(self.probe('terminate', APP_NAME, 'name')['result'], '1')
         self.assertTrue(app.ended())
         self.assertEqual(self.probe('terminate', path, 'path')['result'], '0')

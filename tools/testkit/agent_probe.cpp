@@ -31,7 +31,8 @@
 
 #include "environment/path_placeholders.h"
 #include "environment/shell_folders.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
+#include "stub/agent_eligibility.h"
 #include "stub/process_state.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
     if (args[0].compare(0, 5, "/own=") == 0) {
         own.reset(new zelkor::TGFileInfo(args[0].substr(5)));
         zelkor::SetOwnDescriptor(own.get());
+        zelkor::Agent().installedDescriptorName = own->GetOriginalFileName();
+        zelkor::Agent().downloadedDescriptorName = own->GetInfoFileName();
         args.erase(args.begin());
     }
     if (args.empty()) return 2;
