@@ -20,7 +20,8 @@ cmake -S "$ROOT/tests/fuzz" -B "$OUT" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
 cmake --build "$OUT" -j"$JOBS" >"$OUT/build.log" 2>&1 || { tail -n 40 "$OUT/build.log"; exit 1; }
 
 mkdir -p "$OUT/findings" "$OUT/logs"
-printf '%-14s %12s %8s %6s %6s %8s\n' target executions exec/s cov ft seconds
+# cov: edges reached, of the edges instrumented; ft: features (edges with hit counts).
+printf '%-14s %12s %8s %12s %6s %8s\n' target executions exec/s cov ft seconds
 status=0
 for target in $TARGETS; do
     corpus=$OUT/corpus/$target
@@ -39,7 +40,8 @@ for target in $TARGETS; do
     last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -n 1)
     cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
     ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
-    printf '%-14s %12s %8s %6s %6s %8s\n' "$target" "${runs:-?}" "${rate:-?}" "${cov:-?}" \
-        "${ft:-?}" "$SECONDS_EACH"
+    edges=$(sed -n 's/.*Loaded 1 modules *(\([0-9]*\) inline 8-bit counters.*/\1/p' "$log")
+    printf '%-14s %12s %8s %12s %6s %8s\n' "$target" "${runs:-?}" "${rate:-?}" \
+        "${cov:-?}/${edges:-?}" "${ft:-?}" "$SECONDS_EACH"
 done
 exit $status
