@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: demo test build bootstrap bench
+.PHONY: demo test build bootstrap bench fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -24,3 +24,8 @@ bench: build
 	@bash bench/bootstrap.sh
 	@python3 bench/size_breakdown.py --build $(BUILD) --readme >/dev/null
 	@python3 bench/bench.py --build $(BUILD)
+
+# Runs each fuzz target for FUZZ_SECONDS (default 60), one after another;
+# new inputs go to $(BUILD)/fuzz/corpus, findings to $(BUILD)/fuzz/findings.
+fuzz: bootstrap
+	@BUILD=$(BUILD) JOBS=$(JOBS) bash tests/fuzz/run_fuzz.sh

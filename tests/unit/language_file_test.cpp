@@ -135,6 +135,11 @@ TEST_F(LanguageFileTest, MistakesAreReportedWithTheirLine) {
         {"[English]\ns1=a\nS1 =b\n", "line 3: key S1 appears twice in [English]"},
         {"[English]\nBtnText=|&OK|&Cancel|\n", "line 2: BtnText must be a list of captions"},
         {"[English]\nbtntext=&OK\n", "line 2: BtnText must be a list of captions"},
+        // The stub reads " =" as "=", and a name with "=" as one of the
+        // section's keys.
+        {"[English]\ns8=disk <D =K_NUM>\n", "line 2: the stub reads ' =' as '='"},
+        {"[English]\ns8=|a =b|\n", "line 2: the stub reads ' =' as '='"},
+        {"[Title=x]\nTitle=y\n", "line 1: a language name cannot hold '='"},
         {"[English]\n[Francais]\n", "line 2: [Francais] would never be chosen"},
         {"[Croatian]\n[Serbian]\n", "line 2: [Serbian] would never be chosen"},
         {"[English]\ns1=\xD0\x96\n", "line 2: U+0416 has no Windows-1252 form"},
