@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "testkit_switches.h"
+
 namespace {
 
 std::string recordPath;
@@ -30,14 +32,6 @@ void Record(const std::string& line) {
     const std::string text = line + "\r\n";
     WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(file);
-}
-
-std::string SwitchValue(const std::string& commandLine, const std::string& name) {
-    const size_t at = commandLine.find(name);
-    if (at == std::string::npos) return "";
-    std::string rest = commandLine.substr(at + name.size());
-    if (!rest.empty() && rest[0] == '"') return rest.substr(1, rest.find('"', 1) - 1);
-    return rest.substr(0, rest.find(' '));
 }
 
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
