@@ -500,6 +500,8 @@ TEST_F(ExtractTest, DamagedPackagesAreRefusedAndWriteNothingOutside) {
         {"drive", withMiddle(escaping("C:\\evil.txt"))},
         {"drive-relative", withMiddle(escaping("c:evil.txt"))},
         {"UNC", withMiddle(escaping("\\\\server\\share\\evil.txt"))},
+        {"device", withMiddle(escaping("CON"))},
+        {"device folder", withMiddle(escaping("sub\\Nul.txt\\evil.txt"))},
     };
     for (const auto& c : cases) {
         host = MemoryExtractHost();
