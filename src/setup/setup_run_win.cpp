@@ -262,10 +262,10 @@ HANDLE RunProgram(const Text& commandLine, WORD showMode) {
 }
 
 void WaitForProcess(HANDLE process) {
-    DWORD code = STILL_ACTIVE;
+    // The handle, not the exit code: an engine may end with 259 (STILL_ACTIVE).
     do {
         WaitPumping(500, 0);
-    } while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE);
+    } while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
 }
 
 bool GetForcePrompt() {
