@@ -29,6 +29,15 @@ Text WithTrailingBackslash(const Text& folder) {
     return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
 }
 
+// A file at the target name that this run did not complete must never run
+// (a run killed before its clean-up leaves one, maybe read-only): the name
+// is cleared first, so that only this run's renamed download stands there.
+bool ClearDownloadTarget(const Text& path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    return !FileExists(path);
+}
+
 } // namespace
 
 void RunWebInstaller(const Text& agentName) {
@@ -78,6 +87,7 @@ void WebInstall(const Text& folder, const Text& baseLocation, const Text& fileNa
                 own.GetLangText("s12", "No valid Internet Connection.<p>Can not Download File!");
         SetDownloadAbort(false);
         packagePath = TempDir(true) + fileName;
+        if (error.empty() && !ClearDownloadTarget(packagePath)) error = ConnectionError(url);
         if (error.empty()) {
             Text content;
             HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, packagePath,
