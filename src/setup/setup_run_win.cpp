@@ -3,6 +3,7 @@
 #include "net/web_installer.h"
 #include "package/extract_package.h"
 #include "setup/file_helpers.h"
+#include "setup/setup_folder.h"
 #include "setup/setup_logic.h"
 #include "stub/process_state.h"
 #include "ui/message_box.h"
@@ -21,6 +22,8 @@ namespace {
 // Process-wide folder state: each value is chosen once per run.
 struct SetupFolders {
     Text setup;
+    bool setupChosen = false;
+    SetupFolderClaim claim = SetupFolderClaim::Claimed;
     bool altRootChosen = false;
     Text altRoot;
     Text altFolder;
@@ -102,6 +105,12 @@ bool LaunchEngine(const Text& folder, const Text& runEntry, const Text& extraSwi
 
 void PerformSetupRun() {
     StopSetupTimer();
+    // A link in place of the folder: nothing is touched.
+    if (GetSetupTempDir().empty()) {
+        SetExitCode(SetupFolderRefusalCode(Folders().claim));
+        PostQuitMessage(0);
+        return;
+    }
     const TGFileInfo& own = OwnDescriptor();
     const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
     if (own.WebInstaller()) {
@@ -171,10 +180,11 @@ bool ExtractAndRun(const Text& folderIn, const Text& packagePath, const Text& ag
 
 Text GetSetupTempDir() {
     SetupFolders& folders = Folders();
-    if (folders.setup.empty()) {
-        folders.setup = SetupFolderName(TempDir(true), FileDosDateTime(ProgramPath()));
-        if (FolderExists(folders.setup)) RemoveDirTree(folders.setup, true);
-        ForceDirectories(folders.setup);
+    if (!folders.setupChosen) {
+        folders.setupChosen = true;
+        const Text name = SetupFolderName(TempDir(true), FileDosDateTime(ProgramPath()));
+        folders.claim = ClaimSetupFolder(name);
+        if (folders.claim == SetupFolderClaim::Claimed) folders.setup = name;
     }
     return folders.setup;
 }

@@ -251,6 +251,10 @@ TEST_F(FileHelpersWinTest, RemoveDirTreeNeverEmptiesALinkedFolder) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "no folder links can be made here";
 
+    // Named itself: the link goes, never what it points to.
+    EXPECT_TRUE(RemoveDirTree(link, true));
+    EXPECT_TRUE(FileExists(outside + "\\precious.txt"));
+    createLink(link.c_str(), outside.c_str(), kDirectoryLinkUnprivileged);
     RemoveDirTree(tree, true);
     EXPECT_TRUE(FileExists(outside + "\\precious.txt"));
 }

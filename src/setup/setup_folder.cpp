@@ -1,0 +1,17 @@
+#include "setup/setup_folder.h"
+
+#include "setup/setup_logic.h"
+
+namespace zelkor {
+
+unsigned long SetupFolderRefusalCode(SetupFolderClaim claim) {
+    switch (claim) {
+    case SetupFolderClaim::Claimed:
+        return 0;
+    case SetupFolderClaim::Linked:
+        break;
+    }
+    return kExitSetupFailed;
+}
+
+} // namespace zelkor
