@@ -8,6 +8,8 @@ unsigned long SetupFolderRefusalCode(SetupFolderClaim claim) {
     switch (claim) {
     case SetupFolderClaim::Claimed:
         return 0;
+    case SetupFolderClaim::InUse:
+        return kExitAnotherInstall;
     case SetupFolderClaim::Linked:
         break;
     }

@@ -23,6 +23,16 @@ SetupFolderClaim Refused(SetupFolderClaim claim, const char* why, const Text& fo
 } // namespace
 
 SetupFolderClaim ClaimSetupFolder(const Text& folder) {
+    // Process-wide: the lock lives as long as the run; the system closes
+    // (and so deletes) it also when the process is killed.
+    static FileHandle lock;
+    const Text lockPath = folder + ".LCK";
+    lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Any other failure (a name we may not write) leaves the run unguarded,
+    // as before, rather than refused by whoever planted it.
+    if (!lock && GetLastError() == ERROR_SHARING_VIOLATION)
+        return Refused(SetupFolderClaim::InUse, "in use by another run: ", folder);
     if (FolderExists(folder)) RemoveDirTree(folder, true);
     ForceDirectories(folder);
     if (IsLink(folder)) return Refused(SetupFolderClaim::Linked, "is a link: ", folder);

@@ -15,6 +15,8 @@ constexpr const char* kEngineDialogClassPrefix = ".SDialog_Class_Name.";
 constexpr unsigned long kExitPackageInvalid = 1620;
 constexpr unsigned long kExitUserCancelled = 1602;
 constexpr unsigned long kExitSetupFailed = 1603;
+// Another copy of the installer is running in the same setup folder.
+constexpr unsigned long kExitAnotherInstall = 1618;
 
 // "<temp>SETUP_<n>", n the time-of-day half of the program's DOS stamp.
 Text SetupFolderName(const Text& tempFolderWithBackslash, uint32_t programDosDateTime);

@@ -105,7 +105,7 @@ bool LaunchEngine(const Text& folder, const Text& runEntry, const Text& extraSwi
 
 void PerformSetupRun() {
     StopSetupTimer();
-    // A link in place of the folder: nothing is touched.
+    // Another run's folder, or a link in its place: nothing is touched.
     if (GetSetupTempDir().empty()) {
         SetExitCode(SetupFolderRefusalCode(Folders().claim));
         PostQuitMessage(0);

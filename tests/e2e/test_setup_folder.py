@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The setup folder under Wine, whose name ("SETUP_<n>") comes from the
 installer's time stamp alone: a link planted at that name is never emptied
-through."""
+through, and a second copy of the same installer started from another path
+leaves the first one's folder alone, runs nothing and exits 1618."""
 import os
 import shutil
 import sys
@@ -13,6 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 
+ANOTHER_INSTALL = z.exit_status(1618)
 ENGINE_EXIT = 7
 
 
@@ -84,6 +86,36 @@ class SetupFolder(unittest.TestCase):
         finally:
             if os.path.islink(setup_folder):
                 os.remove(setup_folder)
+
+    def test_a_second_copy_leaves_the_running_one_alone(self):
+        folder, (first, second) = self.copies('second', 2)
+        record = os.path.join(folder, 'engine.rec')
+        env = kit.engine_env(record, ENGINE_EXIT, sleep_ms=10000)
+        running = z.start(first, env=env)
+        try:
+            self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'commandline'), 60))
+            setup_folder = self.setup_folder_of(record)
+            extracted = files_under(setup_folder)
+            self.assertIn('setup.exe', extracted)
+            self.assertEqual(z.run(second, env=env), ANOTHER_INSTALL)
+            self.assertIsNone(running.poll(), 'the first run still waits for its engine')
+            self.assertEqual(files_under(setup_folder), extracted)
+            self.assertEqual(running.wait(timeout=60), ENGINE_EXIT)
+        finally:
+            if running.poll() is None:
+                running.kill()
+        self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
+        self.assertFalse(os.path.exists(setup_folder))
+
+    def test_copies_started_together_run_one_engine(self):
+        folder, copies = self.copies('together', 2)
+        record = os.path.join(folder, 'engine.rec')
+        # The engine outlasts any lag between the two starts.
+        env = kit.engine_env(record, ENGINE_EXIT, sleep_ms=10000)
+        processes = [z.start(exe, env=env) for exe in copies]
+        statuses = sorted(p.wait(timeout=120) for p in processes)
+        self.assertEqual(statuses, sorted([ENGINE_EXIT, ANOTHER_INSTALL]))
+        self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
 
 
 if __name__ == '__main__':
