@@ -17,12 +17,15 @@ struct ExtractOptions {
     int charset = 0;
     bool forcePrompt = false;
     ProgressCallback progress = nullptr;
+    // True once the run is called off; may be null.
+    bool (*stopped)() = nullptr;
 };
 
 struct ExtractOutcome {
     bool packageValid = false;
     Text runEntry; // name "*" optional tail, as stored; empty for none
-    // The user cancelled a disk prompt: nothing is run, nothing is damaged.
+    // The user cancelled a disk prompt, or the run was called off: nothing
+    // is run, nothing is damaged.
     bool cancelled = false;
     // Why the package was refused; empty when it was not.
     Text damage;

@@ -80,6 +80,7 @@ class BlockWriter : public HeaderSplitter {
 };
 
 bool BlockWriter::Header(const Text& header) {
+    if (host_.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
     if (parsed.marksRun) runEntry_ = parsed.runEntry;
@@ -98,6 +99,7 @@ bool BlockWriter::Header(const Text& header) {
 }
 
 bool BlockWriter::Data(const char* bytes, size_t count) {
+    if (host_.Stopped()) return false;
     dataSize_ += count;
     if (!writing_ || failed_) return true;
     pending_.append(bytes, count);
@@ -176,11 +178,12 @@ ExtractOutcome Extraction::Run() {
         host_.RefuseAutoPlay();
         ++number;
         path = VolumeFileName(base, number);
+        if (host_.Stopped()) break;
         if (options_.forcePrompt || !host_.FileExists(path)) proceed = AskForVolume(number, path);
         host_.Progress(1, 0, 0, 0, 1, Text());
-        if (!proceed) break;
+        if (!proceed || host_.Stopped()) break;
     }
-    if (!proceed) {
+    if (!proceed || host_.Stopped()) {
         outcome_.runEntry.clear();
         outcome_.cancelled = true;
     }
@@ -242,6 +245,7 @@ void Extraction::CreateDestination() {
 bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
     while (end > offset && end - offset > kTrailerRoom) {
         host_.PumpMessages();
+        if (host_.Stopped()) return false;
         BlockFrame frame;
         Text problem;
         if (!ReadBlockFrame(source, offset, end, &frame, &problem)) {
@@ -262,6 +266,8 @@ bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
     BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
+    // Called off, not damaged: Run() withdraws the run entry.
+    if (host_.Stopped()) return false;
     if (writer.Refusal()) {
         Damaged(OffsetText(frame.offset) + writer.Refusal() + writer.Name());
         return false;

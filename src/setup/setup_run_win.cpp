@@ -154,6 +154,7 @@ bool ExtractAndRun(const Text& folderIn, const Text& packagePath, const Text& ag
         options.charset = charset;
         options.forcePrompt = GetForcePrompt();
         options.progress = StubProgress;
+        options.stopped = StubWindowClosed;
         if (foreground) ShowWindow(MainWindow(), SW_SHOW);
         WaitPumping(1000, 0);
         const ExtractOutcome outcome = ExtractPackage(options);
@@ -161,9 +162,12 @@ bool ExtractAndRun(const Text& folderIn, const Text& packagePath, const Text& ag
 
         if (!outcome.damage.empty())
             Trace() << CurrentProcessId() << " Package refused: " << outcome.damage << EndLine;
-        if (!outcome.runEntry.empty() && outcome.packageValid)
+        // A window closed during the run leaves nothing to run in: its
+        // folder is gone.
+        const bool stopped = StubWindowClosed();
+        if (!outcome.runEntry.empty() && outcome.packageValid && !stopped)
             completed = LaunchEngine(folder, outcome.runEntry, extraSwitches, foreground);
-        else if (outcome.cancelled)
+        else if (outcome.cancelled || stopped)
             SetExitCode(kExitUserCancelled);
         else
             SetExitCode(outcome.packageValid ? kExitSetupFailed : kExitPackageInvalid);

@@ -180,6 +180,10 @@ HWND ActivityBar() {
     return State().activity;
 }
 
+bool StubWindowClosed() {
+    return State().quit;
+}
+
 void StopSetupTimer() {
     KillTimer(State().main, kTimerId);
 }

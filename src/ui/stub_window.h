@@ -24,6 +24,8 @@ HWND ActivityBar();
 void StopSetupTimer();
 // Sets the label's reading order, alignment, font and text.
 void SetStubCaption(HWND label, const Text& text, const Text& fontName, int fontSize, int charset);
+// True once the window has been destroyed: a run still working stops.
+bool StubWindowClosed();
 // The stub window's progress callback.
 void StubProgress(int mode, int low, int high, int position, int step, const Text& text);
 
