@@ -7,10 +7,9 @@
 namespace zelkor {
 
 constexpr const char* kSelfRemovalBatchName = "_DEL_ME_.BAT";
-// Deletion attempts, about a second apart, before the batch gives up.
-constexpr int kSelfRemovalAttempts = 60;
 
 // The batch text: each line ends in CR LF; the "RD" line only with folder.
+// It tries 60 times, about a second apart, then gives up.
 Text SelfRemovalBatchText(const Text& exePath, const Text& exeFolder, const Text& batchPath,
                           bool removeFolder);
 
