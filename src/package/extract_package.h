@@ -3,6 +3,7 @@
 #pragma once
 
 #include "util/progress.h"
+#include "util/run_ui.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -19,6 +20,9 @@ struct ExtractOptions {
     ProgressCallback progress = nullptr;
     // True once the run is called off; may be null.
     bool (*stopped)() = nullptr;
+    // Asks for disks and tells of failures; without one, a disk prompt
+    // counts as cancelled and failures show only in the outcome.
+    RunUi* ui = nullptr;
 };
 
 struct ExtractOutcome {

@@ -13,9 +13,6 @@ enum class SetupFolderClaim {
     Linked,  // a link stands at the name and could not be removed
 };
 
-// The process exit code of a run that could not claim its folder.
-unsigned long SetupFolderRefusalCode(SetupFolderClaim claim);
-
 // Windows layer. Holds "<folder>.LCK" open, unshared and removed once
 // closed, for the rest of the process; then empties (never through a link)
 // and creates the folder.
