@@ -33,6 +33,9 @@ class ExtractHost {
     virtual void Progress(int mode, int low, int high, int position, int step,
                           const Text& text) = 0;
     virtual void PumpMessages() = 0;
+    // The run was called off (its window is gone): the extraction ends
+    // where it is, and nothing is run.
+    virtual bool Stopped() { return false; }
     virtual void WaitPumping(uint32_t ms) = 0;
     // Makes the window refuse AutoPlay while a disk is being changed.
     virtual void RefuseAutoPlay() = 0;

@@ -18,6 +18,8 @@ struct ExtractOptions {
     int charset = 0;
     bool forcePrompt = false;
     ProgressCallback progress = nullptr;
+    // True once the run is called off; may be null.
+    bool (*stopped)() = nullptr;
     // Asks for disks and tells of failures; without one, a disk prompt
     // counts as cancelled and failures show only in the outcome.
     RunUi* ui = nullptr;
@@ -26,7 +28,8 @@ struct ExtractOptions {
 struct ExtractOutcome {
     bool packageValid = false;
     Text runEntry; // name "*" optional tail, as stored; empty for none
-    // The user cancelled a disk prompt: nothing is run, nothing is damaged.
+    // The user cancelled a disk prompt, or the run was called off: nothing
+    // is run, nothing is damaged.
     bool cancelled = false;
     // Why the package was refused; empty when it was not.
     Text damage;

@@ -46,6 +46,7 @@ class WinExtractHost : public ExtractHost {
         lastPump_ = now;
         zelkor::PumpMessages(0);
     }
+    bool Stopped() override { return options_.stopped && options_.stopped(); }
     void WaitPumping(uint32_t ms) override { zelkor::WaitPumping(ms, 0); }
     void RefuseAutoPlay() override { SetCancelAutoPlay(true); }
     void EjectDisk(const Text& path) override { EjectCD(path); }

@@ -5,6 +5,7 @@
 #include "package/agent_copy.h"
 #include "package/block_header.h"
 #include "package/block_stream.h"
+#include "package/device_names.h"
 #include "package/file_info.h"
 #include "package/save_failure.h"
 #include "package/trailer.h"
@@ -49,7 +50,8 @@ class BlockWriter : public HeaderSplitter {
     }
 
     void PieceRead() override { host_.PumpMessages(); }
-    bool Escaped() const { return escaped_; }
+    // Why the name cannot be written; null when it can.
+    const char* Refusal() const { return refusal_; }
     const Text& Name() const { return name_; }
     // After the whole content: the last write with the time stamp, and the
     // message for the first failed file of the process.
@@ -70,7 +72,7 @@ class BlockWriter : public HeaderSplitter {
     Text target_;
     uint32_t stamp_ = 0;
     bool writing_ = false;
-    bool escaped_ = false;
+    const char* refusal_ = nullptr;
     bool failed_ = false;
     Text& pending_;
     uint64_t dataSize_ = 0;
@@ -78,14 +80,14 @@ class BlockWriter : public HeaderSplitter {
 };
 
 bool BlockWriter::Header(const Text& header) {
+    if (host_.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
     if (parsed.marksRun) runEntry_ = parsed.runEntry;
     name_ = parsed.name;
-    if (NameEscapesFolder(name_)) {
-        escaped_ = true;
-        return false;
-    }
+    if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
+    if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
+    if (refusal_) return false;
     target_ = destination_ + "\\" + name_;
     stamp_ = parsed.stamp;
     // Files in subfolders need their folder; the destination alone exists.
@@ -97,6 +99,7 @@ bool BlockWriter::Header(const Text& header) {
 }
 
 bool BlockWriter::Data(const char* bytes, size_t count) {
+    if (host_.Stopped()) return false;
     dataSize_ += count;
     if (!writing_ || failed_) return true;
     pending_.append(bytes, count);
@@ -175,11 +178,12 @@ ExtractOutcome Extraction::Run() {
         host_.RefuseAutoPlay();
         ++number;
         path = VolumeFileName(base, number);
+        if (host_.Stopped()) break;
         if (options_.forcePrompt || !host_.FileExists(path)) proceed = AskForVolume(number, path);
         host_.Progress(1, 0, 0, 0, 1, Text());
-        if (!proceed) break;
+        if (!proceed || host_.Stopped()) break;
     }
-    if (!proceed) {
+    if (!proceed || host_.Stopped()) {
         outcome_.runEntry.clear();
         outcome_.cancelled = true;
     }
@@ -241,6 +245,7 @@ void Extraction::CreateDestination() {
 bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
     while (end > offset && end - offset > kTrailerRoom) {
         host_.PumpMessages();
+        if (host_.Stopped()) return false;
         BlockFrame frame;
         Text problem;
         if (!ReadBlockFrame(source, offset, end, &frame, &problem)) {
@@ -261,9 +266,10 @@ bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
     BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
-    if (writer.Escaped()) {
-        Damaged(OffsetText(frame.offset) +
-                " names a file outside the destination: " + writer.Name());
+    // Called off, not damaged: Run() withdraws the run entry.
+    if (host_.Stopped()) return false;
+    if (writer.Refusal()) {
+        Damaged(OffsetText(frame.offset) + writer.Refusal() + writer.Name());
         return false;
     }
     if (writer.HeaderTooLong()) {

@@ -6,6 +6,7 @@ list(APPEND ZELKOR_LOGIC
   src/package/zlib_inflate.cpp
   src/package/adler32.cpp
   src/package/block_header.cpp
+  src/package/device_names.cpp
   src/package/block_stream.cpp
   src/package/save_failure.cpp
   src/package/agent_copy.cpp

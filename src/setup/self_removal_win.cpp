@@ -15,6 +15,7 @@ void DeleteMySelf(bool removeFolder) {
     const Text batchPath = TempDir(true) + kSelfRemovalBatchName;
     const Text batch = SelfRemovalBatchText(exePath, exeFolder, batchPath, removeFolder);
 
+    SetFileAttributesA(exePath.c_str(), FILE_ATTRIBUTE_NORMAL);
     // Leave the program's folder, so that it is not in use when removed.
     SetCurrentDirectoryA(TempDir(false).c_str());
     if (!WriteFileText(batchPath, batch, 0, false)) return;

@@ -3,6 +3,7 @@
 // orchestrated from stub/.
 #pragma once
 
+#include "setup/setup_folder.h"
 #include "util/run_result.h"
 #include "util/run_ui.h"
 #include "util/text.h"
@@ -11,7 +12,10 @@ namespace zelkor {
 
 class TGFileInfo;
 
+// "<temp>SETUP_<n>", claimed, emptied and made on first use; empty when it
+// could not be claimed, and SetupTempDirClaim() says why.
 Text GetSetupTempDir();
+SetupFolderClaim SetupTempDirClaim();
 bool FindAltTempRoot();
 Text GetAltTempDir();
 void RemoveAltTempDir();

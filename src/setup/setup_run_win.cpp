@@ -19,6 +19,8 @@ namespace {
 // Process-wide folder state: each value is chosen once per run.
 struct SetupFolders {
     Text setup;
+    bool setupChosen = false;
+    SetupFolderClaim claim = SetupFolderClaim::Claimed;
     bool altRootChosen = false;
     Text altRoot;
     Text altFolder;
@@ -96,12 +98,17 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
 
 Text GetSetupTempDir() {
     SetupFolders& folders = Folders();
-    if (folders.setup.empty()) {
-        folders.setup = SetupFolderName(TempDir(true), FileDosDateTime(ProgramPath()));
-        if (FolderExists(folders.setup)) RemoveDirTree(folders.setup, true);
-        ForceDirectories(folders.setup);
+    if (!folders.setupChosen) {
+        folders.setupChosen = true;
+        const Text name = SetupFolderName(TempDir(true), FileDosDateTime(ProgramPath()));
+        folders.claim = ClaimSetupFolder(name);
+        if (folders.claim == SetupFolderClaim::Claimed) folders.setup = name;
     }
     return folders.setup;
+}
+
+SetupFolderClaim SetupTempDirClaim() {
+    return Folders().claim;
 }
 
 bool FindAltTempRoot() {
@@ -160,10 +167,10 @@ void* RunProgram(const Text& commandLine, unsigned short showMode) {
 }
 
 void WaitForProcess(void* process) {
-    DWORD code = STILL_ACTIVE;
+    // The handle, not the exit code: an engine may end with 259 (STILL_ACTIVE).
     do {
         WaitPumping(500, 0);
-    } while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE);
+    } while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
 }
 
 bool GetForcePrompt() {

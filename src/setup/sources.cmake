@@ -4,4 +4,5 @@ list(APPEND ZELKOR_LOGIC
 list(APPEND ZELKOR_WIN
   src/setup/self_removal_win.cpp
   src/setup/spanned_media.cpp
+  src/setup/setup_folder_win.cpp
   src/setup/setup_run_win.cpp)

@@ -11,6 +11,7 @@
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
+#include "util/run_control.h"
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
@@ -18,17 +19,26 @@
 
 namespace zelkor {
 void RemoveSetupFolderOnDestroy(void*) {
+    // A run still working stops: its folder goes now.
+    CallOffRun();
     RemoveDirTree(GetSetupTempDir(), false);
 }
 
 void InstallerRunTick(void* context) {
     StopSetupTimer();
     *static_cast<RunResult*>(context) = PerformSetupRun(StubWindowUi());
-    RemoveSetupFolderOnDestroy(nullptr);
+    RemoveDirTree(GetSetupTempDir(), false);
     PostQuitMessage(0);
 }
 
 RunResult PerformSetupRun(RunUi& ui) {
+    // Another run's folder, or a link in its place: nothing is touched.
+    if (GetSetupTempDir().empty()) {
+        RunResult refused;
+        refused.exitCode =
+            SetupTempDirClaim() == SetupFolderClaim::InUse ? kExitAnotherInstall : kExitSetupFailed;
+        return refused;
+    }
     const TGFileInfo& own = OwnDescriptor();
     const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
     if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
@@ -67,6 +77,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         options.charset = charset;
         options.forcePrompt = GetForcePrompt();
         options.progress = StubProgress;
+        options.stopped = RunCalledOff;
         options.ui = &ui;
         if (foreground) ui.ShowWindow(true);
         WaitPumping(1000, 0);
@@ -75,10 +86,13 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
 
         if (!outcome.damage.empty())
             Trace() << CurrentProcessId() << " Package refused: " << outcome.damage << EndLine;
-        if (!outcome.runEntry.empty() && outcome.packageValid)
+        // A window closed during the run leaves nothing to run in: its
+        // folder is gone.
+        const bool stopped = RunCalledOff();
+        if (!outcome.runEntry.empty() && outcome.packageValid && !stopped)
             result = LaunchEngine(ui, OwnDescriptor(), ThisIs_AutoUpdateProg(), folder,
                                   outcome.runEntry, extraSwitches, foreground);
-        else if (outcome.cancelled)
+        else if (outcome.cancelled || stopped)
             result.exitCode = kExitUserCancelled;
         else
             result.exitCode = outcome.packageValid ? kExitSetupFailed : kExitPackageInvalid;

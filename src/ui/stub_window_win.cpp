@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "package/file_info.h"
+#include "ui/bar_steps.h"
 #include "ui/message_box.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
@@ -38,6 +39,7 @@ struct StubWindowState {
     // Steps taken while the window was hidden, not yet shown by the bars:
     // a hidden window's bars cost the extraction a repaint request per file.
     int hiddenSteps = 0;
+    BarSteps bar;
     GdiObject labelFont;
     // The caption's character set, for the layout of the children.
     int charset = 0;
@@ -180,19 +182,21 @@ void StubProgress(int mode, int, int high, int position, int step, const Text&) 
     if (mode == 0) {
         // Range, position and step are set anew: earlier steps no longer count.
         state.hiddenSteps = 0;
-        SendMessageA(state.progress, PBM_SETRANGE, 0, MAKELPARAM(0, high));
-        SendMessageA(state.progress, PBM_SETPOS, WPARAM(position), 0);
+        state.bar = ScaleBarSteps(high, position);
+        SendMessageA(state.progress, PBM_SETRANGE, 0, MAKELPARAM(0, state.bar.high));
+        SendMessageA(state.progress, PBM_SETPOS, WPARAM(state.bar.position), 0);
         SendMessageA(state.progress, PBM_SETSTEP, WPARAM(step), 0);
         SendMessageA(state.activity, PBM_SETRANGE, 0, MAKELPARAM(0, kActivitySteps));
         SendMessageA(state.activity, PBM_SETPOS, 0, 0);
         SendMessageA(state.activity, PBM_SETSTEP, 1, 0);
     } else if (mode == 1) {
         if (++state.activityCounter > kActivitySteps) state.activityCounter = 0;
+        const bool moves = CountBarStep(state.bar);
         if (!IsWindowVisible(state.main)) {
-            ++state.hiddenSteps;
+            if (moves) ++state.hiddenSteps;
             return;
         }
-        SendMessageA(state.progress, PBM_STEPIT, 0, 0);
+        if (moves) SendMessageA(state.progress, PBM_STEPIT, 0, 0);
         SendMessageA(state.activity, PBM_SETPOS, WPARAM(state.activityCounter), 0);
     }
 }

@@ -200,6 +200,13 @@ bool DeleteFiles(const Text& mask, bool clearAttributes) {
 bool RemoveDirTree(const Text& folder, bool clearAttributes) {
     if (folder.empty()) return false;
     const bool existed = FolderExists(folder);
+    const DWORD own = GetFileAttributesA(folder.c_str());
+    // A folder that is itself a link is removed as a link, never emptied
+    // through: what it points to belongs elsewhere.
+    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveDirectoryA(folder.c_str());
+        return existed && !FolderExists(folder);
+    }
     const Text prefix = WithoutTrailingSeparators(folder) + "\\";
     DeleteFiles(prefix + "*.*", clearAttributes);
     {

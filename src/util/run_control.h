@@ -11,6 +11,11 @@ namespace zelkor {
 void SetDownloadAbort(bool abort);
 bool DownloadAbortRequested();
 
+// The stub window went away while the run worked: the run stops where it
+// is and runs nothing. Never cleared.
+void CallOffRun();
+bool RunCalledOff();
+
 // The monitor registers through the stub window's "wm_LocalMsg".
 void RegisterMonitor(HWND__* window, unsigned message);
 // Posts code/value to the monitor when one is registered; codes in

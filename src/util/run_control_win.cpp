@@ -7,6 +7,7 @@ namespace {
 
 // Process-wide, shared by the download and the stub window.
 bool downloadAbort = false;
+bool runCalledOff = false;
 HWND monitorWindow = nullptr;
 UINT monitorMessage = 0;
 
@@ -18,6 +19,14 @@ void SetDownloadAbort(bool abort) {
 
 bool DownloadAbortRequested() {
     return downloadAbort;
+}
+
+void CallOffRun() {
+    runCalledOff = true;
+}
+
+bool RunCalledOff() {
+    return runCalledOff;
 }
 
 void RegisterMonitor(HWND window, unsigned message) {

@@ -8,6 +8,8 @@ namespace zelkor {
 constexpr unsigned long kExitPackageInvalid = 1620;
 constexpr unsigned long kExitUserCancelled = 1602;
 constexpr unsigned long kExitSetupFailed = 1603;
+// Another copy of the installer is running in the same setup folder.
+constexpr unsigned long kExitAnotherInstall = 1618;
 
 struct RunResult {
     // The setup engine's own code, or why the run ended without it.

@@ -504,6 +504,8 @@ TEST_F(ExtractTest, DamagedPackagesAreRefusedAndWriteNothingOutside) {
         {"drive", withMiddle(escaping("C:\\evil.txt"))},
         {"drive-relative", withMiddle(escaping("c:evil.txt"))},
         {"UNC", withMiddle(escaping("\\\\server\\share\\evil.txt"))},
+        {"device", withMiddle(escaping("CON"))},
+        {"device folder", withMiddle(escaping("sub\\Nul.txt\\evil.txt"))},
     };
     for (const auto& c : cases) {
         host = MemoryExtractHost();
@@ -537,6 +539,33 @@ TEST_F(ExtractTest, AShortReadIsDamage) {
     EXPECT_FALSE(outcome.packageValid);
     EXPECT_NE(outcome.damage.find("cannot be read whole"), std::string::npos) << outcome.damage;
     EXPECT_FALSE(badHost.Has(D("after.txt")));
+}
+
+// A run called off once the extraction has written `writesBefore` times.
+class StoppingHost : public MemoryExtractHost {
+  public:
+    size_t writesBefore = 0;
+    bool Stopped() override { return writes.size() >= writesBefore; }
+};
+
+TEST_F(ExtractTest, ARunCalledOffStopsTheExtractionAndRunsNothing) {
+    const std::string blocks = StoredBlock(FileContent("|setup.exe*|0|", "engine")) +
+                               ZlibBlock(FileContent("|big.bin|0|", Pattern(3000000))) +
+                               StoredBlock(FileContent("|after.txt|0|", "after"));
+    for (size_t writes : {size_t(1), size_t(2)}) {
+        SCOPED_TRACE(writes);
+        StoppingHost stopping;
+        stopping.writesBefore = writes;
+        stopping.files[kVolume1].data = Installer(blocks, 3);
+        const ExtractOutcome outcome = ExtractPackage(options, stopping, failures);
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_EQ(outcome.runEntry, "");
+        EXPECT_EQ(outcome.damage, "");
+        EXPECT_TRUE(outcome.packageValid);
+        EXPECT_EQ(stopping.writes.size(), writes);
+        EXPECT_FALSE(stopping.Has(D("after.txt")));
+        EXPECT_TRUE(stopping.errors.empty());
+    }
 }
 
 TEST(BlockHeader, NamesThatLeaveTheFolder) {

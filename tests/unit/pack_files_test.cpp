@@ -280,6 +280,8 @@ TEST_F(PackFilesTest, NamesTheStubCannotWriteAreRefused) {
         {"pipe", {Path("a.txt") + "=a|b.txt"}},
         {"empty level", {Path("a.txt") + "=x\\\\a.txt"}},
         {"empty", {Path("a.txt") + "="}},
+        {"device", {Path("a.txt") + "=con"}},
+        {"device folder", {Path("a.txt") + "=x\\Lpt1.log\\a.txt"}},
     };
     for (const auto& c : cases) {
         std::vector<PackedFile> files;

@@ -7,6 +7,7 @@
 
 #include "dos_time.h"
 #include "package/block_header.h"
+#include "package/device_names.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -127,6 +128,7 @@ bool SplitAdd(const std::string& value, std::string* path, std::string* name, bo
 std::string StoredNameProblem(const std::string& name) {
     if (name.empty()) return "the name is empty";
     if (NameEscapesFolder(name)) return "it would be written outside the destination folder";
+    if (NameHasDeviceSegment(name)) return "it names a device";
     for (unsigned char c : name) {
         if (c < 0x20) return "it holds a control character";
         // "*" marks the run entry; the rest cannot be in a Windows file name.

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""The setup folder under Wine, whose name ("SETUP_<n>") comes from the
+installer's time stamp alone: a link planted at that name is never emptied
+through, and a second copy of the same installer started from another path
+leaves the first one's folder alone, runs nothing and exits 1618."""
+import os
+import shutil
+import sys
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(__file__))
+import installer_kit as kit  # noqa: E402
+import zelkor_e2e as z  # noqa: E402
+
+ANOTHER_INSTALL = z.exit_status(1618)
+ENGINE_EXIT = 7
+
+
+def stamp_for(name):
+    """A time of day of the scenario's own: its setup folder name is then
+    not that of a parallel scenario."""
+    seconds = zlib.crc32(name.encode()) % 43200 * 2
+    return time.mktime((2021, 3, 1, seconds // 3600, seconds // 60 % 60, seconds % 60, 0, 0, -1))
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(d, f), folder)
+                  for d, _, files in os.walk(folder) for f in files)
+
+
+class SetupFolder(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = z.work_dir('setup_folder')
+        cls.payload = os.path.join(cls.folder, 'payload')
+        kit.make_payload(cls.payload)
+
+    def copies(self, name, count):
+        """`count` copies of one installer in folders of their own, with one
+        time stamp."""
+        folder = os.path.join(self.folder, name)
+        first = os.path.join(folder, 'copy0', 'setup.exe')
+        os.makedirs(os.path.dirname(first))
+        kit.build_installer(first, self.payload)
+        paths = [first]
+        for number in range(1, count):
+            path = os.path.join(folder, 'copy%d' % number, 'setup.exe')
+            os.makedirs(os.path.dirname(path))
+            shutil.copyfile(first, path)
+            paths.append(path)
+        stamp = stamp_for(name)
+        for path in paths:
+            os.utime(path, (stamp, stamp))
+        return folder, paths
+
+    def setup_folder_of(self, record):
+        module = kit.record_value(record, 'module')
+        return kit.unix_path(module[:module.rindex('\\')])
+
+    def test_a_link_at_the_setup_folder_name_is_never_emptied_through(self):
+        folder, (exe,) = self.copies('link', 1)
+        record = os.path.join(folder, 'engine.rec')
+        self.assertEqual(kit.run_raw('"%s"' % z.win_path(exe), kit.engine_env(record, ENGINE_EXIT)),
+                         ENGINE_EXIT)
+        setup_folder = self.setup_folder_of(record)
+        self.assertFalse(os.path.exists(setup_folder))
+
+        elsewhere = os.path.join(folder, 'elsewhere')
+        os.makedirs(os.path.join(elsewhere, 'inner'))
+        for name in ('precious.txt', 'inner\\kept.txt'):
+            with open(os.path.join(elsewhere, *name.split('\\')), 'w') as f:
+                f.write('must survive\n')
+        os.symlink(elsewhere, setup_folder)
+        try:
+            os.remove(record)
+            status = kit.run_raw('"%s"' % z.win_path(exe), kit.engine_env(record, ENGINE_EXIT))
+            self.assertEqual(files_under(elsewhere), ['inner/kept.txt', 'precious.txt'])
+            if os.path.islink(setup_folder):
+                # Wine cannot remove a link to a folder: the run refuses it.
+                self.assertEqual(status, z.exit_status(z.SETUP_FAILED))
+                self.assertEqual(kit.read_record(record), [])
+            else:
+                self.assertEqual(status, ENGINE_EXIT)
+        finally:
+            if os.path.islink(setup_folder):
+                os.remove(setup_folder)
+
+    def test_a_second_copy_leaves_the_running_one_alone(self):
+        folder, (first, second) = self.copies('second', 2)
+        record = os.path.join(folder, 'engine.rec')
+        env = kit.engine_env(record, ENGINE_EXIT, sleep_ms=10000)
+        running = z.start(first, env=env)
+        try:
+            self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'commandline'), 60))
+            setup_folder = self.setup_folder_of(record)
+            extracted = files_under(setup_folder)
+            self.assertIn('setup.exe', extracted)
+            self.assertEqual(z.run(second, env=env), ANOTHER_INSTALL)
+            self.assertIsNone(running.poll(), 'the first run still waits for its engine')
+            self.assertEqual(files_under(setup_folder), extracted)
+            self.assertEqual(running.wait(timeout=60), ENGINE_EXIT)
+        finally:
+            if running.poll() is None:
+                running.kill()
+        self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
+        self.assertFalse(os.path.exists(setup_folder))
+
+    def test_copies_started_together_run_one_engine(self):
+        folder, copies = self.copies('together', 2)
+        record = os.path.join(folder, 'engine.rec')
+        # The engine outlasts any lag between the two starts.
+        env = kit.engine_env(record, ENGINE_EXIT, sleep_ms=10000)
+        processes = [z.start(exe, env=env) for exe in copies]
+        statuses = sorted(p.wait(timeout=120) for p in processes)
+        self.assertEqual(statuses, sorted([ENGINE_EXIT, ANOTHER_INSTALL]))
+        self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
+
+
+if __name__ == '__main__':
+    z.main()
