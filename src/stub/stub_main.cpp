@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "setup/self_removal.h"
-#include "setup/spanned_media.h"
+#include "setup/span_relaunch.h"
 #include "stub/agent_relaunch.h"
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
@@ -90,7 +90,7 @@ void DoRunStubWin() {
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
-        RelaunchFromSpannedMedia();
+        SetExitCode(SpanRelaunch());
         break;
     case RunMode::Setup:
         WinMain();

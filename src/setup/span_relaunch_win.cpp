@@ -1,0 +1,37 @@
+// The level-1 run of spanned media: copy, start the copy, end.
+#include <windows.h>
+
+#include "setup/setup_logic.h"
+#include "setup/setup_run.h"
+#include "setup/span_relaunch.h"
+#include "util/process_info.h"
+#include "util/switches.h"
+#include "util/trace.h"
+#include "util/win_handles.h"
+
+namespace zelkor {
+
+unsigned long SpanRelaunch() {
+    const Text programPath = ProgramPath();
+    const Text copyPath = SpanCopyPath(GetSetupTempDir(), programPath);
+    bool started = false;
+    // The copy keeps the original's modification time, so that both levels
+    // name the same setup folder.
+    if (CopyFileA(programPath.c_str(), copyPath.c_str(), FALSE)) {
+        // A file copied from a CD is read-only; the copy must remove itself.
+        const DWORD attributes = GetFileAttributesA(copyPath.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesA(copyPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        const Text commandLine =
+            SpanRelaunchCommandLine(copyPath, SpanRelaunchArgs(CommandLineArgs(), programPath));
+        Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << commandLine << "<<" << EndLine;
+        started = KernelHandle(RunProgram(commandLine, SW_HIDE)).Get() != nullptr;
+    }
+    if (started) return 0;
+    // Taken before the trace, which may change it.
+    const DWORD error = GetLastError();
+    Trace() << CurrentProcessId() << " ==== SpanRelaunch failed: " << error << EndLine;
+    return error ? error : kExitSetupFailed;
+}
+
+} // namespace zelkor
