@@ -19,9 +19,7 @@ unsigned long SpanRelaunch() {
     // name the same setup folder.
     if (CopyFileA(programPath.c_str(), copyPath.c_str(), FALSE)) {
         // A file copied from a CD is read-only; the copy must remove itself.
-        const DWORD attributes = GetFileAttributesA(copyPath.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            SetFileAttributesA(copyPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL);
         const Text commandLine =
             SpanRelaunchCommandLine(copyPath, SpanRelaunchArgs(CommandLineArgs(), programPath));
         Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << commandLine << "<<" << EndLine;

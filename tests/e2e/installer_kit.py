@@ -61,6 +61,14 @@ def run_raw(command_line, env=None, temp=None, timeout=120):
     return process.wait(timeout=timeout)
 
 
+def wait_process(pid):
+    """Waits for a process that a Windows program started (the spanned-media
+    copy); returns its exit status as Linux sees it."""
+    return subprocess.run([z.WINE, z.testkit('wait_process'), pid], env=z.wine_env(),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=180).returncode
+
+
 def engine_env(record, exit_code=0, **extra):
     env = {'ZELKOR_ENGINE_RECORD': z.win_path(record), 'ZELKOR_ENGINE_EXIT': str(exit_code)}
     env.update({'ZELKOR_ENGINE_' + k.upper(): str(v) for k, v in extra.items()})
