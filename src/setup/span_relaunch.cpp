@@ -28,21 +28,31 @@ Text WithoutSwitch(Text args, const Text& name) {
 } // namespace
 
 Text SpanCopyPath(const Text& setupFolder, const Text& programPath) {
-    Text folder = setupFolder;
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder + "Y_" + FileNamePart(programPath);
+    Text path = setupFolder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += "Y_";
+    path += FileNamePart(programPath);
+    return path;
 }
 
 Text SpanRelaunchArgs(const Text& ownArgs, const Text& programPath) {
     // A level switch of the user's own ("/SpanCdLvl=abc" counts as level 1)
     // would be read before ours, and the copy would relaunch itself again.
     Text args = WithoutSwitch(WithoutSwitch(ownArgs, "/SpanCdLvl="), "/SpanDiskFName1=");
-    return TrimControl(args + " /SpanCdLvl=2 /SpanDiskFName1=\"" + SpannedFirstVolume(programPath) +
-                       "\" /OriginExe=\"" + programPath + "\"");
+    args += " /SpanCdLvl=2 /SpanDiskFName1=\"";
+    args += SpannedFirstVolume(programPath);
+    args += "\" /OriginExe=\"";
+    args += programPath;
+    args += '"';
+    return TrimControl(args);
 }
 
 Text SpanRelaunchCommandLine(const Text& copyPath, const Text& args) {
-    return "\"" + copyPath + "\" " + args;
+    Text line = "\"";
+    line += copyPath;
+    line += "\" ";
+    line += args;
+    return line;
 }
 
 } // namespace zelkor

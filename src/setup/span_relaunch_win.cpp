@@ -14,21 +14,17 @@ namespace zelkor {
 unsigned long SpanRelaunch() {
     const Text programPath = ProgramPath();
     const Text copyPath = SpanCopyPath(GetSetupTempDir(), programPath);
-    bool started = false;
+    const Text commandLine =
+        SpanRelaunchCommandLine(copyPath, SpanRelaunchArgs(CommandLineArgs(), programPath));
+    Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << commandLine << "<<" << EndLine;
     // The copy keeps the original's modification time, so that both levels
     // name the same setup folder.
     if (CopyFileA(programPath.c_str(), copyPath.c_str(), FALSE)) {
         // A file copied from a CD is read-only; the copy must remove itself.
         SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        const Text commandLine =
-            SpanRelaunchCommandLine(copyPath, SpanRelaunchArgs(CommandLineArgs(), programPath));
-        Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << commandLine << "<<" << EndLine;
-        started = KernelHandle(RunProgram(commandLine, SW_HIDE)).Get() != nullptr;
+        if (KernelHandle(RunProgram(commandLine, SW_HIDE))) return 0;
     }
-    if (started) return 0;
-    // Taken before the trace, which may change it.
     const DWORD error = GetLastError();
-    Trace() << CurrentProcessId() << " ==== SpanRelaunch failed: " << error << EndLine;
     return error ? error : kExitSetupFailed;
 }
 
