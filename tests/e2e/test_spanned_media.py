@@ -176,6 +176,19 @@ class SpannedMedia(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(medium)),
                          sorted(os.path.basename(p) for p in self.volumes))
 
+    def test_failed_copy_ends_level_one_with_the_error_code(self):
+        # A temporary folder on a drive that does not exist: no setup folder,
+        # no copy. Level 1 says so in its exit code, without a message.
+        self.make('nocopy', '0')
+        with self.desktop.lock(), self.desktop.trace_viewer(self.work) as viewer:
+            status = kit.run_raw('"%s"' % z.win_path(self.exe), kit.engine_env(self.record),
+                                 temp='Q:\\none\\tmp')
+            self.assertEqual(status, 3)  # ERROR_PATH_NOT_FOUND
+            self.assertFalse(self.desktop.exists(zgui.BOX))
+        self.assertIn(' ==== SpanRelaunch >>', viewer.text())
+        self.assertIsNone(level_two_pid(viewer))
+        self.assertFalse(os.path.exists(self.record))
+
 
 if __name__ == '__main__':
     z.main()
