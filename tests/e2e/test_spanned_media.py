@@ -6,7 +6,6 @@ import os
 import random
 import re
 import shutil
-import stat
 import sys
 import unittest
 
@@ -122,6 +121,9 @@ class SpannedMedia(unittest.TestCase):
         self.assertEqual(len(copy), 1, viewer.text())
         self.assertRegex(copy[0][0], r'\\SETUP_\d+\\Y_' + re.escape(self.desktop.installer) + '$')
         self.assertEqual(copy[0][1:], (z.win_path(self.exe) + '.001', z.win_path(self.exe)))
+        # The copy kept the original's time, so both levels chose one folder.
+        module = kit.record_value(self.record, 'module')
+        self.assertEqual(copy[0][0].rsplit('\\', 1)[0], module.rsplit('\\', 1)[0])
         self.check_installed_and_gone()
 
     def test_force_prompt_asks_for_disks_2_and_3(self):
