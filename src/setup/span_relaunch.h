@@ -3,6 +3,7 @@
 // taken out. The names and the command line, apart from the platform.
 #pragma once
 
+#include "util/run_result.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -19,9 +20,9 @@ Text SpanRelaunchArgs(const Text& ownArgs, const Text& programPath);
 Text SpanRelaunchCommandLine(const Text& copyPath, const Text& args);
 
 // Level 1 (Windows layer): copies the program into the setup folder and
-// starts the copy hidden. Returns the exit code for level 1: 0 when the
-// copy was started, else the platform's error code. Level 1 cannot wait
-// for level 2's code: its image is mapped from the disk to be taken out.
-unsigned long SpanRelaunch();
+// starts the copy hidden. Exit code 0 when the copy was started, else the
+// platform's error code. Level 1 cannot wait for level 2's code: its image
+// is mapped from the disk to be taken out.
+RunResult SpanRelaunch();
 
 } // namespace zelkor

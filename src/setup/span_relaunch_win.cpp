@@ -1,7 +1,6 @@
 // The level-1 run of spanned media: copy, start the copy, end.
 #include <windows.h>
 
-#include "setup/setup_logic.h"
 #include "setup/setup_run.h"
 #include "setup/span_relaunch.h"
 #include "util/process_info.h"
@@ -11,7 +10,7 @@
 
 namespace zelkor {
 
-unsigned long SpanRelaunch() {
+RunResult SpanRelaunch() {
     const Text programPath = ProgramPath();
     const Text copyPath = SpanCopyPath(GetSetupTempDir(), programPath);
     const Text commandLine =
@@ -22,10 +21,12 @@ unsigned long SpanRelaunch() {
     if (CopyFileA(programPath.c_str(), copyPath.c_str(), FALSE)) {
         // A file copied from a CD is read-only; the copy must remove itself.
         SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (KernelHandle(RunProgram(commandLine, SW_HIDE))) return 0;
+        if (KernelHandle(RunProgram(commandLine, SW_HIDE))) return RunResult();
     }
-    const DWORD error = GetLastError();
-    return error ? error : kExitSetupFailed;
+    RunResult failed;
+    failed.platformError = GetLastError();
+    failed.exitCode = failed.platformError ? failed.platformError : kExitSetupFailed;
+    return failed;
 }
 
 } // namespace zelkor

@@ -92,7 +92,8 @@ unsigned long DoRunStubWin() {
     const RunMode mode = ChooseRunMode(facts);
     Trace() << CurrentProcessId() << " ==== RunMode=" << RunModeName(mode) << EndLine;
 
-    // The installer run's result is the process exit code; other modes end with 0.
+    // The installer run's (or the spanned-media relaunch's) result is the
+    // process exit code; other modes end with 0.
     RunResult run;
     StubWindowHandlers handlers;
     handlers.context = &run;
@@ -115,7 +116,7 @@ unsigned long DoRunStubWin() {
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
-        SetExitCode(SpanRelaunch());
+        run = SpanRelaunch();
         break;
     case RunMode::Setup:
         RunStubWindow(handlers);
