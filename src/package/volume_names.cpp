@@ -11,4 +11,8 @@ Text VolumeFileName(const Text& baseName, int number) {
     return baseName + "." + PadLeft(IntToText(number), 3, '0');
 }
 
+Text SpannedFirstVolume(const Text& installerPath) {
+    return installerPath + ".001";
+}
+
 } // namespace zelkor

@@ -4,7 +4,7 @@
 
 #include "net/download_control.h"
 #include "setup/self_removal.h"
-#include "setup/spanned_media.h"
+#include "setup/span_relaunch.h"
 #include "stub/agent_relaunch.h"
 #include "stub/installer_run.h"
 #include "stub/process_state.h"
@@ -95,7 +95,8 @@ unsigned long DoRunStubWin() {
     const RunMode mode = ChooseRunMode(facts);
     Trace() << CurrentProcessId() << " ==== RunMode=" << RunModeName(mode) << EndLine;
 
-    // The installer run's result is the process exit code; other modes end with 0.
+    // The installer run's (or the spanned-media relaunch's) result is the
+    // process exit code; other modes end with 0.
     RunResult run;
     StubWindowHandlers handlers;
     handlers.context = &run;
@@ -120,7 +121,7 @@ unsigned long DoRunStubWin() {
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
-        RelaunchFromSpannedMedia();
+        run = SpanRelaunch();
         break;
     case RunMode::Setup:
         RunStubWindow(handlers);

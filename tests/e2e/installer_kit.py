@@ -53,6 +53,12 @@ def run_raw(command_line, env=None, temp=None, timeout=120):
     return z.WinProcess(command_line, env=env, temp=temp).wait(timeout=timeout)
 
 
+def wait_process(pid):
+    """Waits for a process that a Windows program started (the spanned-media
+    copy); returns its whole exit code, through the runner."""
+    return z.run(z.testkit('wait_process'), pid, timeout=180)
+
+
 def engine_env(record, exit_code=0, **extra):
     env = {'ZELKOR_ENGINE_RECORD': z.win_path(record), 'ZELKOR_ENGINE_EXIT': str(exit_code)}
     env.update({'ZELKOR_ENGINE_' + k.upper(): str(v) for k, v in extra.items()})

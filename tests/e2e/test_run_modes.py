@@ -88,12 +88,26 @@ class RunModeTable(unittest.TestCase):
         for args, expected in cases:
             with self.subTest(args=args):
                 sub = os.path.join(folder, 'level-' + (args[0][11:] if args else 'none'))
-                os.makedirs(sub)
-                exe = build(os.path.join(sub, 'setup.exe'), '--spanned-media')
+                temp = os.path.join(sub, 'tmp')
+                os.makedirs(temp)
+                # A spanned set without files: volume 1 holds nothing to run.
+                exe = build(os.path.join(sub, 'setup.exe'), '--disk-size', '1000000')
                 with z.TraceViewer(sub) as viewer:
-                    self.assertEqual(z.run(exe, *args),
-                                     NOTHING_TO_RUN if expected == 'Setup' else 0)
-                self.assertEqual(run_mode(viewer), [expected])
+                    status = kit.run_raw(' '.join(['"%s"' % z.win_path(exe)] + args),
+                                         temp=z.win_path(temp))
+                    first = re.match(r'^(\d+) ', viewer.text()).group(1)
+                    if expected == 'SpanRelaunch':
+                        self.assertEqual(status, 0)
+                        # The copy runs as level 2, whatever level 1 was given.
+                        self.assertTrue(z.wait_until(lambda: len(run_mode(viewer)) == 2))
+                        copy = [p for p, _ in re.findall(r'^(\d+) ==== RunMode=(\w+)$',
+                                                         viewer.text(), re.M) if p != first]
+                        self.assertEqual(run_mode(viewer, copy[0]), ['Setup'])
+                        self.assertEqual(kit.wait_process(copy[0]), NOTHING_TO_RUN)
+                    else:
+                        self.assertEqual(status, NOTHING_TO_RUN)
+                self.assertEqual(run_mode(viewer, first), [expected])
+                self.assertTrue(z.wait_until(lambda: not os.listdir(temp), 30), os.listdir(temp))
 
     def test_level_two_copy_removes_itself_and_its_folder(self):
         # Level 2 means "the copy in the temporary folder": also without the

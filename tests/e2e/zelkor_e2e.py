@@ -205,15 +205,17 @@ def wait_until(predicate, timeout=20.0, step=0.05):
 class TraceViewer:
     """The test kit's ".ZDebug." window, recording every trace message."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, exe=None):
         self.out = os.path.join(folder, 'trace.rec')
         self.stop_file = os.path.join(folder, 'trace.stop')
+        # Programs find the viewer on their own desktop only.
+        self.exe = exe or testkit('trace_viewer')
 
     def __enter__(self):
         for path in (self.out, self.stop_file):
             if os.path.exists(path):
                 os.remove(path)
-        self.process = start(testkit('trace_viewer'), win_path(self.out), win_path(self.stop_file))
+        self.process = start(self.exe, win_path(self.out), win_path(self.stop_file))
         if not wait_until(lambda: os.path.exists(self.out), FIRST_WINDOW_S):
             raise AssertionError('the trace viewer did not start')
         return self

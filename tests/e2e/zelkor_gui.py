@@ -74,9 +74,20 @@ class Desktop:
         self.gui_helper = os.path.join(tools, name + '-gui_helper.exe')
         shutil.copyfile(z.testkit('gui_helper'), self.gui_helper)
         wine_reg_add(r'HKCU\Software\Wine\Explorer\Desktops', name, size)
-        for program in (self.installer, os.path.basename(self.gui_helper)):
+        # "Y_" + the installer: the copy a spanned-media installer starts.
+        for program in (self.installer, 'Y_' + self.installer,
+                        os.path.basename(self.gui_helper)):
             wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer' % program, 'Desktop',
                          name)
+
+    def trace_viewer(self, folder):
+        """A trace viewer on this desktop, where the installers find it."""
+        viewer = os.path.join(os.path.dirname(self.gui_helper), self.name + '-trace_viewer.exe')
+        if not os.path.exists(viewer):
+            shutil.copyfile(z.testkit('trace_viewer'), viewer)
+            wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer'
+                         % os.path.basename(viewer), 'Desktop', self.name)
+        return z.TraceViewer(folder, viewer)
 
     @contextlib.contextmanager
     def lock(self):

@@ -23,6 +23,7 @@
 #include "package/zlib_inflate.h"
 #include "pack_cli.h"
 #include "package_fixtures.h"
+#include "package_report.h"
 #include "volume_layout.h"
 #include "temp_names.h"
 
@@ -399,6 +400,8 @@ TEST(PackOptions, FileOptionsAndTheirMistakes) {
         {"build", "--stub", "s", "--out", "o", "--piece-size", "0"},
         {"build", "--stub", "s", "--out", "o", "--piece-size", "1073741825"},
         {"build", "--stub", "s", "--out", "o", "--volume-size", "0"},
+        {"build", "--stub", "s", "--out", "o", "--disk-size", "0"},
+        {"build", "--stub", "s", "--out", "o", "--disk-size", "9000", "--volume-size", "9000"},
         {"build", "--stub", "s", "--out", "o", "--run", "setup.exe"},
         {"extract", "pkg.exe"},
         {"extract", "pkg.exe", "out", "more"},
@@ -511,6 +514,9 @@ TEST_F(PackCli, BuildRefusals) {
          "smaller than the stub"},
         {"run names no file", {"--add", Path("a.txt"), "--run", "b.txt"}, "no added file"},
         {"missing file", {"--add", Path("b.txt")}, "no such file"},
+        {"disk too small for the installer and volume 1",
+         {"--add", Path("a.txt"), "--disk-size", "1700"},
+         "smaller than the installer and a volume 1"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"build", "--stub", Path("stub.exe"), "--out",
@@ -521,6 +527,69 @@ TEST_F(PackCli, BuildRefusals) {
         struct stat st;
         EXPECT_NE(stat(Path("out.exe").c_str(), &st), 0) << c.name;
     }
+}
+
+// Spanned media: the installer carries the lists only; the files lie on
+// disks of at most the given size, disk 1 holding the installer and .001.
+TEST_F(PackCli, SpannedMediaCutsTheFilesOntoDisks) {
+    WriteTree();
+    Write("stub.exe", FakeStub());
+    const uint64_t disk = 30000;
+    std::string out;
+    ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("pkg.exe"), "--add",
+                   Path("src"), "--run", "setup.exe /S", "--disk-size", std::to_string(disk)},
+                  &out),
+              0)
+        << error_;
+    // "wrote PATH (N bytes)" lines, in order.
+    std::vector<std::string> names;
+    for (size_t at = 0; (at = out.find("wrote " + Path(""), at)) != std::string::npos; ++at)
+        names.push_back(
+            out.substr(at + 6 + Path("").size(), out.find(" (", at) - at - 6 - Path("").size()));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], i == 0 ? "pkg.exe" : VolumeFileName("pkg.exe", int(i)));
+    ASSERT_GE(names.size(), 4u) << out;
+    EXPECT_LE(ReadFile(Path(names[0])).size() + ReadFile(Path(names[1])).size(), disk);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string bytes = ReadFile(Path(names[i]));
+        if (i > 0) {
+            EXPECT_LE(bytes.size(), disk) << names[i];
+        }
+        MemoryByteSource source(bytes);
+        TrailerRecord record{};
+        ReadTrailer(source, record);
+        EXPECT_TRUE(record.Flags() & kFlagSpannedMedia) << names[i];
+        EXPECT_EQ(bool(record.Flags() & kFlagMoreVolumes), i > 0 && i + 1 < names.size())
+            << names[i];
+        EXPECT_TRUE(
+            ChecksumPasses(ComputeChecksum(source, record.TrailerSize()), record.Checksum()))
+            << names[i];
+    }
+
+    std::string report;
+    ASSERT_EQ(Run({"inspect", "--blocks", Path("pkg.exe")}, &report), 0);
+    EXPECT_TRUE(HasLine(report, "SpannedMedia: yes")) << report;
+    EXPECT_TRUE(HasLine(report, "Volumes: " + std::to_string(names.size() - 1))) << report;
+    EXPECT_NE(report.find("VolumeFile1: " + QuoteText(Path("pkg.exe.001")) + " size="),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(HasLine(report, "Volume1: " + QuoteText(Path("pkg.exe.001")))) << report;
+
+    // Extraction starts at volume 1 whichever name of the set it is given.
+    for (const char* given : {"pkg.exe", "pkg.exe.001"}) {
+        const std::string dest = std::string("dest-") + given;
+        ASSERT_EQ(Run({"extract", Path(given), Path(dest)}, &out), 0) << error_;
+        EXPECT_TRUE(HasLine(out, "run: \"setup.exe* /S\"")) << out;
+        EXPECT_EQ(ReadFile(Path(dest + "/data/random.bin")), ReadFile(Path("src/data/random.bin")));
+    }
+
+    ASSERT_EQ(std::remove(Path(names[2]).c_str()), 0);
+    ASSERT_EQ(Run({"inspect", Path("pkg.exe")}, &report), 0);
+    EXPECT_TRUE(HasLine(report, "VolumeFile2: " + QuoteText(Path(names[2])) + " missing"))
+        << report;
+    EXPECT_TRUE(HasLine(report, "Volumes: 1")) << report;
+    EXPECT_EQ(Run({"extract", Path("pkg.exe"), Path("d-missing")}), 1);
+    EXPECT_NE(error_.find("a volume is missing: " + Path(names[2])), std::string::npos) << error_;
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "block_report.h"
 #include "descriptor_commands.h"
 #include "language_file.h"
-#include "package/volume_names.h"
 #include "token_writer.h"
+#include "volume_set.h"
 
 namespace zelkor {
 namespace {
@@ -44,12 +44,9 @@ int RunBuild(const BuildOptions& options, std::FILE* out, std::FILE* err) {
         return kExitFailure;
     }
     std::vector<std::pair<std::string, std::string>> files;
-    const std::string base = VolumeBaseName(options.outPath);
-    for (size_t i = 0; i < volumes.size(); ++i) {
-        const std::string path =
-            i == 0 ? options.outPath : VolumeFileName(base, static_cast<int>(i + 1));
-        files.emplace_back(path, std::move(volumes[i]));
-    }
+    for (size_t i = 0; i < volumes.size(); ++i)
+        files.emplace_back(VolumeOutputPath(options.outPath, i, options.layout.diskSize > 0),
+                           std::move(volumes[i]));
     if (!WriteFilesReplacing(files, &error)) {
         std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
         return kExitFailure;
@@ -79,7 +76,8 @@ int RunInspect(const std::string& path, bool blocks, bool showTokens, std::FILE*
     }
     std::fprintf(out, "File: %s\n%s", QuoteText(path).c_str(),
                  InspectReport(*source, showTokens).c_str());
-    if (blocks) std::fputs(InspectBlocks(path).c_str(), out);
+    std::fputs(InspectVolumes(path).c_str(), out);
+    if (blocks) std::fputs(InspectBlocks(FirstVolumeOf(path)).c_str(), out);
     return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "package/file_info.h"
 #include "package/package_extraction.h"
 #include "package/volume_names.h"
+#include "volume_set.h"
 
 namespace zelkor {
 namespace {
@@ -229,10 +230,10 @@ int RunExtract(const std::string& package, const std::string& destination, std::
     }
 
     ExtractOptions options;
-    options.volumePath = package;
+    options.volumePath = FirstVolumeOf(package);
     options.destination = folder;
     options.promptText = "<DISK_NUM>";
-    ConsoleExtractHost host(folder, package, err);
+    ConsoleExtractHost host(folder, options.volumePath, err);
     SaveFailures failures;
     const ExtractOutcome outcome = ExtractPackage(options, host, failures);
 

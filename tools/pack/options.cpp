@@ -196,6 +196,14 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, bool* listCountGiven) 
              o.layout.volumeSize = n;
              return true;
          }},
+        {"--disk-size", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             uint64_t n = 0;
+             if (!ParseU64(v, &n) || n == 0 || n > 0xFFFFFFFFu)
+                 return Fail(error, "expects a number of bytes from 1 to 4 GiB - 1");
+             o.layout.diskSize = n;
+             return true;
+         }},
         {"--append-bytes", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              uint64_t n = 0;
@@ -267,6 +275,8 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     if (wantsWebList && o.package.listCount != 3)
         return Fail(error, "a web list needs --list-count 3");
     if (!o.run.empty() && o.adds.empty()) return Fail(error, "--run needs files from --add");
+    if (o.layout.diskSize > 0 && o.layout.volumeSize > 0)
+        return Fail(error, "--disk-size cannot be combined with --volume-size");
     return true;
 }
 
@@ -471,6 +481,12 @@ Packed files:
                             the next ones OUT.002, OUT.003, ... (a final
                             ".001" of OUT is left out); a file that does not
                             fit is continued in the next volume
+  --disk-size BYTES         spanned media (sets flag bit 2): OUT starts the
+                            run and carries the lists, but no files; they
+                            go to OUT.001, OUT.002, ... (one volume a disk;
+                            disk 1 holds OUT and OUT.001), each disk at most
+                            BYTES. OUT copies itself to the temporary
+                            folder, runs from there and asks for each disk
   FileCount and the space table come from the packed files unless
   --file-count or --space-table is given.
 
@@ -535,17 +551,21 @@ For tests of old or damaged packages:
 
 inspect: prints the trailer, the checksum verdict, the descriptor lists and
 their named items as "Name: value" lines. Texts are quoted, with \\ and \xHH
-escapes. Exit status 0 when FILE could be read. With --blocks it then walks
-every volume and prints one line per block:
+escapes. Exit status 0 when FILE could be read. Then a line per volume of
+the set (for a spanned-media installer from FILE.001 on), and their count:
+  VolumeFileN: "PATH" size=S checksum=PASS|FAIL more=yes|no   (or: missing)
+  Volumes: N
+With --blocks it then walks every volume and prints one line per block:
   BlockN: offset=O list length=L
   BlockN: offset=O zlib|stored length=L name="NAME" stamp=S time=T data=D
 (T is the stamp as YYYY-MM-DDTHH:MM:SS local time; "skipped" marks a block
 with an empty header), and "Blocks: N" at the end, or "BlocksProblem: ..."
-where a block cannot be read. For each token item it prints whether it
-decodes (AgentTokenDecodes, WebTokenDecodes: yes or no); the clear text
-(AgentTokenText, WebTokenText) only with --show-tokens.
+where a block cannot be read. For each token item it prints whether it decodes (AgentTokenDecodes,
+WebTokenDecodes: yes or no); the clear text (AgentTokenText, WebTokenText)
+only with --show-tokens.
 
-extract: unpacks every file of PACKAGE and its further volumes into DEST
+extract: unpacks every file of PACKAGE and its further volumes (for
+spanned media PACKAGE.001, PACKAGE.002, ...) into DEST
 (a new or empty folder) as the stub does, with their time stamps. It
 prints a line per file, extracted: "NAME" (SIZE bytes), and at the end
 run: "ENTRY" or run: none. A damaged package (checksum, block lengths,

@@ -9,6 +9,7 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/block_encoder.cpp
   tools/pack/pack_files.cpp
   tools/pack/volume_layout.cpp
+  tools/pack/volume_set.cpp
   tools/pack/extract_command.cpp
   tools/pack/language_file.cpp
   tools/pack/token_writer.cpp

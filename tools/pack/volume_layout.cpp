@@ -7,6 +7,7 @@
 #include "block_encoder.h"
 #include "package/byte_source.h"
 #include "package/trailer.h"
+#include "package/volume_names.h"
 
 namespace zelkor {
 namespace {
@@ -32,8 +33,8 @@ uint64_t ListBytes(const PackageDescription& package) {
 
 class Layout {
   public:
-    Layout(const LayoutOptions& options, uint64_t firstRoom)
-        : options_(options), firstRoom_(firstRoom), blocks_(1) {}
+    Layout(const LayoutOptions& options, uint64_t firstRoom, const char* sizeOption)
+        : options_(options), firstRoom_(firstRoom), sizeOption_(sizeOption), blocks_(1) {}
 
     bool AddFile(const PackedFile& file, std::string* error);
     std::vector<std::string>& Blocks() { return blocks_; }
@@ -45,6 +46,7 @@ class Layout {
 
     const LayoutOptions& options_;
     uint64_t firstRoom_;
+    const char* sizeOption_;
     std::vector<std::string> blocks_; // the file blocks of each volume
 };
 
@@ -123,7 +125,7 @@ bool Layout::AddFile(const PackedFile& file, std::string* error) {
             offset += part;
             placed = true;
         } else if (blocks_.size() > 1 && blocks_.back().empty()) {
-            *error = "--volume-size " + std::to_string(options_.volumeSize) +
+            *error = std::string(sizeOption_) + " " + std::to_string(options_.volumeSize) +
                      " leaves no room for a block of " + file.storedName;
             return false;
         }
@@ -147,40 +149,62 @@ std::string BuildFollowingVolume(const PackageDescription& package, const std::s
 }
 
 bool BuildVolumes(const std::string& stubImage, const PackageDescription& package,
-                  const std::vector<PackedFile>& files, const LayoutOptions& options,
+                  const std::vector<PackedFile>& files, const LayoutOptions& given,
                   std::vector<std::string>* volumes, std::string* error) {
-    const uint64_t trailerBytes = package.trailerSize > 4 ? package.trailerSize : 4;
-    const uint64_t fixed = stubImage.size() + ListBytes(package) + package.blocks.size() +
-                           trailerBytes + package.afterLogicalEnd.size();
+    LayoutOptions options = given;
+    PackageDescription base = package;
+    std::vector<std::string> built;
+    const char* sizeOption = "--volume-size";
+    uint64_t reserved = 0; // of volume 1's disk, for the installer
+    if (options.diskSize > 0) {
+        sizeOption = "--disk-size";
+        options.volumeSize = options.diskSize;
+        base.flags |= kFlagSpannedMedia;
+        PackageDescription installer = base;
+        installer.blocks.clear();
+        built.emplace_back();
+        if (!BuildPackage(stubImage, installer, &built.back(), error)) return false;
+        reserved = built.back().size();
+    }
+    const uint64_t trailerBytes = base.trailerSize > 4 ? base.trailerSize : 4;
+    const uint64_t fixed = reserved + stubImage.size() + ListBytes(base) + base.blocks.size() +
+                           trailerBytes + base.afterLogicalEnd.size();
     if (options.volumeSize > 0 && options.volumeSize < fixed) {
-        *error = "--volume-size " + std::to_string(options.volumeSize) +
-                 " is smaller than the stub with its lists and trailer (" + std::to_string(fixed) +
-                 " bytes)";
+        *error = std::string(sizeOption) + " " + std::to_string(options.volumeSize) +
+                 (reserved ? " is smaller than the installer and a volume 1 without files ("
+                           : " is smaller than the stub with its lists and trailer (") +
+                 std::to_string(fixed) + " bytes)";
         return false;
     }
     const uint64_t firstRoom = options.volumeSize > 0 ? options.volumeSize - fixed : kUnlimited;
     if (options.volumeSize > 0 && options.volumeSize <= kTrailerRecordSize + kNoOpBlock.size()) {
-        *error = "--volume-size " + std::to_string(options.volumeSize) + " is too small";
+        *error =
+            std::string(sizeOption) + " " + std::to_string(options.volumeSize) + " is too small";
         return false;
     }
-    Layout layout(options, firstRoom);
+    Layout layout(options, firstRoom, sizeOption);
     for (const PackedFile& file : files)
         if (!layout.AddFile(file, error)) return false;
 
     const std::vector<std::string>& blocks = layout.Blocks();
-    std::vector<std::string> built;
-    PackageDescription first = package;
+    PackageDescription first = base;
     first.blocks += blocks[0];
     if (blocks.size() > 1) first.flags |= kFlagMoreVolumes;
     built.emplace_back();
     if (!BuildPackage(stubImage, first, &built.back(), error)) return false;
     for (size_t i = 1; i < blocks.size(); ++i) {
-        PackageDescription further = package;
+        PackageDescription further = base;
         if (i + 1 < blocks.size()) further.flags |= kFlagMoreVolumes;
         built.push_back(BuildFollowingVolume(further, blocks[i]));
     }
     *volumes = std::move(built);
     return true;
+}
+
+std::string VolumeOutputPath(const std::string& outPath, size_t index, bool spanned) {
+    if (index == 0) return outPath;
+    if (spanned) return VolumeFileName(outPath, static_cast<int>(index));
+    return VolumeFileName(VolumeBaseName(outPath), static_cast<int>(index + 1));
 }
 
 } // namespace zelkor

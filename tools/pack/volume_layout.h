@@ -17,6 +17,9 @@ struct LayoutOptions {
     int level = 9;                          // zlib level, 0 to 9
     uint64_t pieceSize = kDefaultPieceSize; // most file bytes in one block
     uint64_t volumeSize = 0;                // most bytes in one volume file; 0: one volume
+    // Spanned media: the most bytes on one disk; 0: not spanned. Disk 1
+    // holds the installer and volume 1.
+    uint64_t diskSize = 0;
 };
 
 // Volume 1 is the installer: the stub image, the lists, the package's raw
@@ -28,7 +31,15 @@ bool BuildVolumes(const std::string& stubImage, const PackageDescription& packag
                   const std::vector<PackedFile>& files, const LayoutOptions& layout,
                   std::vector<std::string>* volumes, std::string* error);
 
+// Spanned media (diskSize set): the first entry is the installer, a stub
+// with the lists and a trailer but no files; volume 1 and the further
+// volumes follow. Every one is marked as spanned media.
+//
 // A further volume: the blocks, then the trailer.
 std::string BuildFollowingVolume(const PackageDescription& package, const std::string& blocks);
+
+// The file of entry `index` of what BuildVolumes made for OUT: OUT itself,
+// then OUT.002, ...; on spanned media OUT, then OUT.001, OUT.002, ...
+std::string VolumeOutputPath(const std::string& outPath, size_t index, bool spanned);
 
 } // namespace zelkor

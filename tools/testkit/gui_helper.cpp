@@ -31,6 +31,9 @@
 //   show CLASS                shows the window without activating it
 //   bars CLASS                "bar=POSITION HIGH" per progress bar child, in
 //                             order
+//   autoplay CLASS            sends the "QueryCancelAutoPlay" message as the
+//                             shell does when a disk is inserted;
+//                             "autoplay=RESULT" (1: AutoPlay refused)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -300,7 +303,7 @@ int Run(int argc, char** argv) {
     }
     const bool known = command == "text" || command == "rect" || command == "press" ||
                        command == "key" || command == "syschar" || command == "close" ||
-                       command == "show" || command == "bars";
+                       command == "show" || command == "bars" || command == "autoplay";
     if (!known) return 2;
     if (!window) return 1;
     if (command == "text") {
@@ -313,6 +316,11 @@ int Run(int argc, char** argv) {
         ShowWindow(window, SW_SHOWNOACTIVATE);
     } else if (command == "bars") {
         ReportBars(window);
+    } else if (command == "autoplay") {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(window, RegisterWindowMessageA("QueryCancelAutoPlay"), 0, 0,
+                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+        Line("autoplay", std::to_string(result));
     } else {
         if (argc < 5) return 2;
         const std::string argument = argv[4];

@@ -1,0 +1,58 @@
+#include "setup/span_relaunch.h"
+
+#include "package/file_info.h"
+#include "package/volume_names.h"
+
+namespace zelkor {
+namespace {
+
+// Every occurrence of the switch (any case) with its value, as the switch
+// reading cuts it: a quoted value to its closing quote, else to a blank or
+// "/".
+Text WithoutSwitch(Text args, const Text& name) {
+    for (int at; (at = PosIgnoreCase(name, args)) > 0;) {
+        const size_t start = size_t(at - 1);
+        size_t end = start + name.size();
+        if (end < args.size() && args[end] == '"') {
+            end = args.find('"', end + 1);
+            end = end == Text::npos ? args.size() : end + 1;
+        } else {
+            end = args.find_first_of(" /", end);
+            if (end == Text::npos) end = args.size();
+        }
+        args.erase(start, end - start);
+    }
+    return args;
+}
+
+} // namespace
+
+Text SpanCopyPath(const Text& setupFolder, const Text& programPath) {
+    Text path = setupFolder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += "Y_";
+    path += FileNamePart(programPath);
+    return path;
+}
+
+Text SpanRelaunchArgs(const Text& ownArgs, const Text& programPath) {
+    // A level switch of the user's own ("/SpanCdLvl=abc" counts as level 1)
+    // would be read before ours, and the copy would relaunch itself again.
+    Text args = WithoutSwitch(WithoutSwitch(ownArgs, "/SpanCdLvl="), "/SpanDiskFName1=");
+    args += " /SpanCdLvl=2 /SpanDiskFName1=\"";
+    args += SpannedFirstVolume(programPath);
+    args += "\" /OriginExe=\"";
+    args += programPath;
+    args += '"';
+    return TrimControl(args);
+}
+
+Text SpanRelaunchCommandLine(const Text& copyPath, const Text& args) {
+    Text line = "\"";
+    line += copyPath;
+    line += "\" ";
+    line += args;
+    return line;
+}
+
+} // namespace zelkor
