@@ -86,6 +86,10 @@ Text TGFileInfo::GetLangText(const Text& key, const Text& defaultValue) const {
     return ListValue(item, key, defaultValue);
 }
 
+Text TGFileInfo::GetLangText(const char* key, const char* defaultValue) const {
+    return GetLangText(Text(key), Text(defaultValue));
+}
+
 int TGFileInfo::GetLangCharset() const {
     return LangInt(*this, "Charset", 0);
 }

@@ -1,6 +1,6 @@
 #include "net/check_404_page.h"
 
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 
 namespace zelkor {
 

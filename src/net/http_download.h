@@ -2,10 +2,10 @@
 // that outlives the process) or into memory.
 #pragma once
 
-#include <windows.h>
-
 #include "util/progress.h"
 #include "util/text.h"
+
+struct HWND__;
 
 namespace zelkor {
 
@@ -15,7 +15,7 @@ namespace zelkor {
 // go to `content`. An empty `error` means success; a transfer that ended
 // early leaves no error text, only the partial file. `callback` may be null.
 // The caller clears the abort flag before.
-void HTTP_DownloadFile_Incremental(HWND window, const Text& url, const Text& target, Text& content,
-                                   ProgressCallback callback, Text& error);
+void HTTP_DownloadFile_Incremental(HWND__* window, const Text& url, const Text& target,
+                                   Text& content, ProgressCallback callback, Text& error);
 
 } // namespace zelkor

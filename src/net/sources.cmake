@@ -13,5 +13,4 @@ list(APPEND ZELKOR_WIN
   src/net/http_query_win.cpp
   src/net/http_download_win.cpp
   src/net/download_rate_win.cpp
-  src/net/check_404_page_win.cpp
-  src/net/web_installer_win.cpp)
+  src/net/check_404_page_win.cpp)

@@ -1,7 +1,7 @@
 #include "net/web_installer.h"
 
 #include "package/trailer.h"
-#include "setup/setup_logic.h"
+#include "util/value_helpers.h"
 #include "util/switches.h"
 
 namespace zelkor {

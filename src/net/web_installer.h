@@ -2,6 +2,8 @@
 // carries the same web token, and runs it like any installer.
 #pragma once
 
+#include "util/file_helpers.h"
+#include "util/run_result.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -13,9 +15,32 @@ Text WebAgentCopyImage(const Text& programBytes);
 // (0 when the web list's size is not a number).
 Text DownloadQuestion(const Text& question, const Text& sizeItem);
 
-// Windows layer: the web branch of the installer run.
-void RunWebInstaller(const Text& agentName);
-void WriteWebAgentCopy(const Text& agentName);
-void WebInstall(const Text& folder, const Text& baseLocation, const Text& fileName);
+// The full installer's local path and URL under a base folder or URL.
+inline Text WebPackagePath(const Text& base, const Text& fileName) {
+    return WithTrailingBackslash(base) + fileName;
+}
+inline Text WebPackageUrl(const Text& base, const Text& fileName) {
+    return base + "/" + fileName;
+}
+
+// The download is asked about only when the descriptor wants it and the run
+// is not hidden.
+inline bool AsksBeforeDownload(bool confirmDownload, bool hidden) {
+    return confirmDownload && !hidden;
+}
+
+// What stops the download before it starts; no connection outranks a
+// declined question.
+enum class DownloadStop { None, Declined, NoConnection };
+inline DownloadStop DownloadBlocker(bool declined, bool connected) {
+    if (!connected) return DownloadStop::NoConnection;
+    return declined ? DownloadStop::Declined : DownloadStop::None;
+}
+
+// How a web install ends that stopped before the installer ran: a declined
+// download silently as cancelled, any other error with its message.
+inline unsigned long WebInstallExitCode(bool declined) {
+    return declined ? kExitUserCancelled : kExitSetupFailed;
+}
 
 } // namespace zelkor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "util/progress.h"
+#include "util/run_ui.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -17,6 +18,9 @@ struct ExtractOptions {
     int charset = 0;
     bool forcePrompt = false;
     ProgressCallback progress = nullptr;
+    // Asks for disks and tells of failures; without one, a disk prompt
+    // counts as cancelled and failures show only in the outcome.
+    RunUi* ui = nullptr;
 };
 
 struct ExtractOutcome {

@@ -4,25 +4,15 @@
 #include <windows.h>
 
 #include "package/package_extraction.h"
-#include "setup/file_helpers.h"
-#include "ui/message_box.h"
-#include "ui/window_helpers.h"
+#include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/trace.h"
+#include "util/value_helpers.h"
 #include "util/win_handles.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {
-
-Text SystemErrorText(DWORD code) {
-    char buffer[512];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, buffer, sizeof buffer, nullptr);
-    // The platform ends its texts with a full stop and a line break.
-    while (length > 0 && (buffer[length - 1] == '.' || uint8_t(buffer[length - 1]) <= ' '))
-        --length;
-    return Text(buffer, length);
-}
 
 class WinExtractHost : public ExtractHost {
   public:
@@ -38,7 +28,8 @@ class WinExtractHost : public ExtractHost {
     bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, bool append) override {
         return WriteFileText(path, data, dosDate, append);
     }
-    Text LastErrorText() override { return SystemErrorText(GetLastError()); }
+    // The platform ends its texts with a full stop and a line break.
+    Text LastErrorText() override { return WithoutClosingStop(SystemMessage(GetLastError())); }
     int64_t FileSize(const Text& path) override { return FileSizeByName(path); }
     double DiskFree(const Text& path) override { return zelkor::DiskFree(path); }
 
@@ -60,9 +51,11 @@ class WinExtractHost : public ExtractHost {
     void EjectDisk(const Text& path) override { EjectCD(path); }
     bool AskForDisk(const Text& text, const Text& title, const Text& buttons,
                     int charset) override {
-        return AskOkCancel(nullptr, text, title, charset, buttons);
+        return options_.ui && options_.ui->AskOkCancel(text, title, charset, buttons);
     }
-    void ShowError(const Text& text) override { ShowErrorBox(nullptr, text, Text(), 0, Text()); }
+    void ShowError(const Text& text) override {
+        if (options_.ui) options_.ui->TellError(text, Text(), 0, Text());
+    }
 
     void TraceLine(const Text& line) override { Trace() << line << EndLine; }
     uint32_t TickCount() override { return GetTickCount(); }

@@ -109,15 +109,6 @@ double TGFileInfo::GetSpaceNeeded(const Text& path) const {
     return SpaceNeededForCluster(record_, GetClusterSize(path));
 }
 
-Text FileNamePart(const Text& path) {
-    const size_t cut = path.find_last_of("\\/:");
-    return cut == Text::npos ? path : path.substr(cut + 1);
-}
-
-Text BaseNameOfFileName(const Text& fileName) {
-    return fileName.substr(0, fileName.find('.'));
-}
-
 bool ReadTrailer(const Text& path, TrailerRecord& record) {
     std::unique_ptr<ByteSource> source = OpenFileSource(path);
     return source && ReadTrailer(*source, record);

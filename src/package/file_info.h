@@ -4,6 +4,7 @@
 #include <string>
 
 #include "package/trailer.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -53,6 +54,9 @@ class TGFileInfo {
     // Localised texts from the language table, in the user's language with
     // English as the fallback; the default where there is no translation.
     Text GetLangText(const Text& key, const Text& defaultValue) const;
+    // The same for literal keys and defaults: their texts are built once, here,
+    // instead of at every call site.
+    Text GetLangText(const char* key, const char* defaultValue) const;
     int GetLangCharset() const;
     int GetLangFontSize() const;
     Text GetLangFontName() const;
@@ -67,11 +71,6 @@ class TGFileInfo {
     uint64_t blocksOffset_ = 0;
     bool hasPackage_ = false;
 };
-
-// File-name part of a path (after the last backslash, slash or drive colon).
-Text FileNamePart(const Text& path);
-// File-name part cut before its first "." (".exe" gives the empty text).
-Text BaseNameOfFileName(const Text& fileName);
 
 // Cluster size in bytes of the drive whose root is the first three
 // characters of `path`; 0 when the query fails (Windows layer).

@@ -1,5 +1,8 @@
 #include "setup/setup_logic.h"
 
+#include "util/file_helpers.h"
+#include "util/value_helpers.h"
+
 namespace zelkor {
 
 Text SetupFolderName(const Text& tempFolder, uint32_t programDosDateTime) {
@@ -20,17 +23,6 @@ Text RemoveSwitch(const Text& commandLine, const Text& name) {
     return commandLine.substr(0, at) + commandLine.substr(end);
 }
 
-Text FormatMegabytes(double bytes) {
-    double value = bytes < 0 ? 0 : bytes;
-    if (value != 0) value /= 1048576.0;
-    const int decimals = value > 10 ? 1 : value >= 1 ? 2 : 3;
-    int64_t scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const int64_t scaled = int64_t(value * double(scale) + 0.5);
-    return IntToText(scaled / scale) + "." + PadLeft(IntToText(scaled % scale), decimals, '0');
-}
-
 EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
                                     const Text& extraSwitches, const Text& runTag,
                                     const Text& programPath, bool isAgentProgram) {
@@ -42,9 +34,7 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
         switches = TrimControl(extraSwitches + " " + TrimControl(runEntry.substr(star + 1)));
     }
     EngineLaunch launch;
-    launch.enginePath = folder;
-    if (launch.enginePath.empty() || launch.enginePath.back() != '\\') launch.enginePath += '\\';
-    launch.enginePath += engineFile;
+    launch.enginePath = WithTrailingBackslash(folder) + engineFile;
 
     Text& line = launch.commandLine;
     line = launch.enginePath;
@@ -66,6 +56,18 @@ Text SpaceQuestion(const SpaceQuestionTexts& texts, bool askBeforeExtract, const
     question = ReplaceAll(question, "<DRIVE>", drive);
     question = ReplaceAll(question, "<SPACE_REQ>", FormatMegabytes(need));
     return ReplaceAll(question, "<SPACE_AVAIL>", FormatMegabytes(freeBytes));
+}
+
+char ChooseAltTempDrive(const double (&freeSpace)[kAltTempDriveCount], const Text& tempFolder) {
+    const char current = tempFolder.empty() ? 'C' : UpperAscii(tempFolder[0]);
+    char best = current;
+    double bestSpace = 0;
+    for (int i = 0; i < kAltTempDriveCount; ++i)
+        if (freeSpace[i] > bestSpace) {
+            best = kAltTempDrives[i];
+            bestSpace = freeSpace[i];
+        }
+    return best == current ? 0 : best;
 }
 
 } // namespace zelkor

@@ -11,11 +11,6 @@ namespace zelkor {
 constexpr const char* kCompletionAtomPrefix = "AutoUpdateAtomTokenByZelkor";
 constexpr const char* kEngineDialogClassPrefix = ".SDialog_Class_Name.";
 
-// Exit codes when the engine did not run (the engine's own code otherwise).
-constexpr unsigned long kExitPackageInvalid = 1620;
-constexpr unsigned long kExitUserCancelled = 1602;
-constexpr unsigned long kExitSetupFailed = 1603;
-
 // "<temp>SETUP_<n>", n the time-of-day half of the program's DOS stamp.
 Text SetupFolderName(const Text& tempFolderWithBackslash, uint32_t programDosDateTime);
 // "_" and the thread id: ties the engine to this run.
@@ -24,8 +19,6 @@ Text RunTag(unsigned long threadId);
 // The command line without the first occurrence of `name` (exact case),
 // its value and the blanks after it, up to the next "/".
 Text RemoveSwitch(const Text& commandLine, const Text& name);
-// Megabytes with 1 decimal above 10, 2 from 1, else 3.
-Text FormatMegabytes(double bytes);
 
 struct EngineLaunch {
     Text enginePath;
@@ -47,5 +40,29 @@ struct SpaceQuestionTexts {
 // The free-space question, or empty when none is to be asked.
 Text SpaceQuestion(const SpaceQuestionTexts& texts, bool askBeforeExtract, const Text& folder,
                    double need, double freeBytes);
+
+// The drives probed for an alternative temporary root, in this order.
+constexpr int kAltTempDriveCount = 3;
+constexpr char kAltTempDrives[kAltTempDriveCount] = {'C', 'D', 'E'};
+// The drive with the most free bytes (0 for one not probed), the first on a
+// tie; 0 when none has room or it is the drive of `tempFolder` (C when that
+// is empty), where the run already is.
+char ChooseAltTempDrive(const double (&freeSpace)[kAltTempDriveCount], const Text& tempFolder);
+
+// A shortcut an installed copy records ([UnInstall] linkKey) and the flag of
+// the downloaded descriptor that asks for its removal ([NewSetup] removeKey).
+struct ShortcutRule {
+    const char* linkKey;
+    const char* removeKey;
+};
+constexpr int kShortcutRuleCount = 2;
+constexpr ShortcutRule kShortcutRules[kShortcutRuleCount] = {
+    {"StartUpLink", "RemoveStartUpShortcut"},
+    {"CheckforNewUpdateLink", "RemoveCheckForNewUpdateShortcut"}};
+// Whether a completed run removes the recorded link: the flag is exactly
+// "1" and a link was recorded.
+inline bool RemovesShortcut(const Text& removeFlag, const Text& link) {
+    return removeFlag == "1" && !link.empty();
+}
 
 } // namespace zelkor

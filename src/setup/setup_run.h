@@ -1,30 +1,33 @@
-// The installer run: temporary folders, the free-space question, the
-// extraction and the setup engine's start, wait and completion.
+// The installer run's leaves: temporary folders, the free-space question,
+// and the setup engine's start, wait and completion. The run itself is
+// orchestrated from stub/.
 #pragma once
 
-#include <windows.h>
-
-#include "package/file_info.h"
+#include "util/run_result.h"
+#include "util/run_ui.h"
 #include "util/text.h"
 
 namespace zelkor {
 
-// The stub window's first timer tick: the whole installer run, then the
-// quit message.
-void PerformSetupRun();
-// True when the engine deleted the completion atom (the run completed).
-bool ExtractAndRun(const Text& folder, const Text& packagePath, const Text& agentName,
-                   const Text& extraSwitches, bool foreground);
+class TGFileInfo;
 
 Text GetSetupTempDir();
 bool FindAltTempRoot();
 Text GetAltTempDir();
 void RemoveAltTempDir();
-bool HasRoomForSetup(const Text& folder, const Text& packagePath);
-bool ConfirmTempSpace(const Text& folder, const TGFileInfo& descriptor);
-HANDLE RunProgram(const Text& commandLine, WORD showMode);
-void WaitForProcess(HANDLE process);
+// `package` is the descriptor of the package to extract.
+bool HasRoomForSetup(const Text& folder, const TGFileInfo& package);
 bool GetForcePrompt();
+
+// Starts the engine from `folder`, waits for it and its dialog, and removes
+// the shortcuts a completed run asks to remove. `own` is the running
+// program's descriptor.
+RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, const Text& folder,
+                       const Text& runEntry, const Text& extraSwitches, bool foreground);
+
+// The process handle, or null when it could not be started.
+void* RunProgram(const Text& commandLine, unsigned short showMode);
+void WaitForProcess(void* process);
 void WaitWhileWindowExists(const Text& className, const char* title);
 
 } // namespace zelkor

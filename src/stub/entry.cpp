@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include "environment/localised_strings.h"
-#include "stub/process_state.h"
 #include "stub/stub_main.h"
 #include "util/trace.h"
 
@@ -37,7 +36,7 @@ extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTSta
     RunStaticConstructors();
     zelkor::SetTraceChannel(2);
     zelkor::InitPrimaryLanguageId();
-    zelkor::StubMain();
+    const unsigned long exitCode = zelkor::StubMain();
     zelkor::CloseTrace();
-    ExitProcess(UINT(zelkor::ExitCode()));
+    ExitProcess(UINT(exitCode));
 }

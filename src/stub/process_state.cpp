@@ -6,7 +6,6 @@ namespace {
 const TGFileInfo* ownDescriptor = nullptr;
 bool isAutoUpdateProg = false;
 Text instanceClassName;
-unsigned long exitCode = 0;
 
 } // namespace
 
@@ -30,13 +29,6 @@ const Text& InstanceClassName() {
 }
 void SetInstanceClassName(const Text& name) {
     instanceClassName = name;
-}
-
-unsigned long ExitCode() {
-    return exitCode;
-}
-void SetExitCode(unsigned long code) {
-    exitCode = code;
 }
 
 } // namespace zelkor

@@ -19,8 +19,4 @@ void SetThisIs_AutoUpdateProg(bool value);
 const Text& InstanceClassName();
 void SetInstanceClassName(const Text& name);
 
-// The process exit code: the setup engine's, or what the run ended with.
-unsigned long ExitCode();
-void SetExitCode(unsigned long code);
-
 } // namespace zelkor

@@ -5,6 +5,8 @@ list(APPEND ZELKOR_LOGIC
 list(APPEND ZELKOR_WIN
   src/stub/cxx_runtime.cpp
   src/stub/entry.cpp
-  src/stub/stub_main.cpp
+  src/stub/stub_main_win.cpp
   src/stub/process_state.cpp
-  src/stub/agent_relaunch.cpp)
+  src/stub/agent_relaunch.cpp
+  src/stub/installer_run_win.cpp
+  src/stub/web_install_win.cpp)

@@ -4,7 +4,7 @@
 
 #include "ui/message_box_flags.h"
 #include "ui/message_box_text.h"
-#include "ui/window_helpers.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 

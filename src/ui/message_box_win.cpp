@@ -11,7 +11,7 @@
 #include "ui/message_box_flags.h"
 #include "ui/message_box_layout.h"
 #include "ui/message_box_text.h"
-#include "ui/window_helpers.h"
+#include "util/window_helpers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

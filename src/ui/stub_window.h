@@ -2,31 +2,40 @@
 // message loop carries the whole installer run or the whole agent life.
 #pragma once
 
-#include <windows.h>
-
+#include "util/run_ui.h"
 #include "util/text.h"
+
+struct HWND__;
 
 namespace zelkor {
 
-constexpr UINT wm_ShutDown = 1123;
-constexpr UINT wm_LocalMsg = 1124;
-constexpr UINT wm_AgentMsg = 1125;
+class TGFileInfo;
 
-// Registers the instance class, creates the hidden window and runs the
-// message loop until the run is over.
-void WinMain();
+constexpr unsigned wm_ShutDown = 1123;
+constexpr unsigned wm_LocalMsg = 1124;
+constexpr unsigned wm_AgentMsg = 1125;
 
-HWND MainWindow();
-HWND CaptionLabel();
-HWND ProgressBar();
-HWND ActivityBar();
+// What the window reports to whoever runs it; the window itself knows
+// nothing of installers or agents.
+struct StubWindowHandlers {
+    void* context = nullptr;
+    // Each timer tick; the first one starts the run.
+    void (*tick)(void* context) = nullptr;
+    // The window is being destroyed (closed by the user or the system).
+    void (*destroyed)(void* context) = nullptr;
+};
+
+// Registers `className`, creates the hidden window titled and laid out from
+// the program's descriptor, and runs the message loop until the run is over.
+void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandlers& handlers);
+
+HWND__* MainWindow();
 
 void StopSetupTimer();
-// Sets the label's reading order, alignment, font and text.
-void SetStubCaption(HWND label, const Text& text, const Text& fontName, int fontSize, int charset);
 // The stub window's progress callback.
 void StubProgress(int mode, int low, int high, int position, int step, const Text& text);
 
-bool IsRightToLeftCharset(int charset);
+// The stub window and the message box as the run's UI.
+RunUi& StubWindowUi();
 
 } // namespace zelkor

@@ -34,6 +34,8 @@ Text FormatDateDMY(const LocalDateTime& date);
 Text FormatDateTimeDMY(const LocalDateTime& dateTime, char timeSeparator);
 
 Text BoolToText(bool value);
+// Megabytes with 1 decimal above 10, 2 from 1, else 3.
+Text FormatMegabytes(double bytes);
 
 // Whether a byte opens a double-byte character in the system's code page.
 using LeadByteTest = bool (*)(unsigned char);
@@ -52,6 +54,8 @@ bool DeveloperModeValue(const Text& value);
 // The platform's message for `code` (without its trailing line break), or a
 // fixed English text for codes with the high bit set.
 Text ErrorTextFor(uint32_t code, const Text& platformText);
+// The text without the full stops and blanks that end it.
+Text WithoutClosingStop(const Text& text);
 
 // Windows layer.
 Text RandomIntText(int64_t low, int64_t high);
@@ -70,6 +74,8 @@ void* GetProcFromLibrary(const Text& library, const Text& name);
 bool ReadDeveloperMode();
 bool IsDeveloperMode();
 Text LastErrorText();
+// The platform's own message for `code`, as it gives it.
+Text SystemMessage(uint32_t code);
 Text SystemDateDMY();
 Text SystemDateTimeDMY();
 

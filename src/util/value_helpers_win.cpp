@@ -111,13 +111,14 @@ bool IsDeveloperMode() {
 
 Text LastErrorText() {
     const DWORD code = GetLastError();
+    return ErrorTextFor(code, (code & 0x80000000u) ? Text() : SystemMessage(code));
+}
+
+Text SystemMessage(uint32_t code) {
     char buffer[1024];
-    const DWORD length =
-        (code & 0x80000000u)
-            ? 0
-            : FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, buffer, sizeof buffer, nullptr);
-    return ErrorTextFor(code, Text(buffer, length < sizeof buffer ? length : 0));
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, buffer, sizeof buffer, nullptr);
+    return Text(buffer, length < sizeof buffer ? length : 0);
 }
 
 Text SystemDateDMY() {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 
 namespace zelkor {
 namespace {

@@ -28,5 +28,33 @@ TEST(WebDownloadQuestion, ShowsTheSizeInMegabytes) {
     EXPECT_EQ(DownloadQuestion("Size: <size> MB", "15728640"), "Size: <size> MB");
 }
 
+TEST(WebInstallSteps, PackageLocation) {
+    EXPECT_EQ(WebPackagePath("C:\\Dl", "full.exe"), "C:\\Dl\\full.exe");
+    EXPECT_EQ(WebPackagePath("C:\\Dl\\", "full.exe"), "C:\\Dl\\full.exe");
+    EXPECT_EQ(WebPackagePath("", "full.exe"), "\\full.exe");
+    EXPECT_EQ(WebPackageUrl("http://h/p", "full.exe"), "http://h/p/full.exe");
+}
+
+TEST(WebInstallSteps, AskingAndWhatStopsTheDownload) {
+    EXPECT_TRUE(AsksBeforeDownload(true, false));
+    EXPECT_FALSE(AsksBeforeDownload(true, true));
+    EXPECT_FALSE(AsksBeforeDownload(false, false));
+    const struct {
+        bool declined;
+        bool connected;
+        DownloadStop stop;
+    } cases[] = {
+        {false, true, DownloadStop::None},
+        {true, true, DownloadStop::Declined},
+        {false, false, DownloadStop::NoConnection},
+        {true, false, DownloadStop::NoConnection},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadBlocker(c.declined, c.connected), c.stop)
+            << c.declined << " " << c.connected;
+    EXPECT_EQ(WebInstallExitCode(true), kExitUserCancelled);
+    EXPECT_EQ(WebInstallExitCode(false), kExitSetupFailed);
+}
+
 } // namespace
 } // namespace zelkor

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/window_arithmetic.h"
+#include "util/window_arithmetic.h"
 
 namespace zelkor {
 namespace {

@@ -7,7 +7,7 @@
 #include "package/extract_package.h"
 #include "package/file_info.h"
 #include "package/volume_names.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "test_folder.h"
 #include "util/win_handles.h"
 #include "volume_layout.h"

@@ -11,7 +11,7 @@
 #include "net/http_query.h"
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "test_folder.h"
 #include "util/win_handles.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/message_box.h"
-#include "ui/window_helpers.h"
+#include "util/window_helpers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

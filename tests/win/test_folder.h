@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace zelkor {

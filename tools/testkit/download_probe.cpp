@@ -21,7 +21,7 @@
 #include "net/check_404_page.h"
 #include "net/download_control.h"
 #include "net/http_download.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 
 namespace {
 

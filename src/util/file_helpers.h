@@ -10,8 +10,14 @@ namespace zelkor {
 
 // Chunk size for writes above 1 MiB: a tenth of the data, at most `maximum`.
 int64_t WriteChunkSize(int64_t total, int64_t parts, int64_t maximum);
+// File-name part of a path (after the last backslash, slash or drive colon).
+Text FileNamePart(const Text& path);
+// File-name part cut before its first "." (".exe" gives the empty text).
+Text BaseNameOfFileName(const Text& fileName);
 // File-name part up to its first "."; a name starting with "." gives "".
 Text FileBaseName(const Text& path);
+// The folder with one backslash appended unless it ends in one ("\\" for "").
+Text WithTrailingBackslash(const Text& folder);
 // The folder part of a path with its final separator ("C:\a\" for
 // "C:\a\*.tmp"); empty when the path names no folder.
 Text FileFolderPart(const Text& path);

@@ -1,4 +1,4 @@
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -25,9 +25,20 @@ int64_t WriteChunkSize(int64_t total, int64_t parts, int64_t maximum) {
     return n;
 }
 
+Text FileNamePart(const Text& path) {
+    return path.substr(NameStart(path));
+}
+
+Text BaseNameOfFileName(const Text& fileName) {
+    return fileName.substr(0, fileName.find('.'));
+}
+
 Text FileBaseName(const Text& path) {
-    const Text name = path.substr(NameStart(path));
-    return name.substr(0, name.find('.'));
+    return BaseNameOfFileName(FileNamePart(path));
+}
+
+Text WithTrailingBackslash(const Text& folder) {
+    return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
 }
 
 Text FileFolderPart(const Text& path) {

@@ -1,4 +1,4 @@
-#include "ui/window_arithmetic.h"
+#include "util/window_arithmetic.h"
 
 namespace zelkor {
 

@@ -1,4 +1,4 @@
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 
 #include <windows.h>
 #include <winioctl.h>

@@ -1,19 +1,17 @@
 #include "ui/stub_window.h"
 
+#include <windows.h>
+
 #include <commctrl.h>
 
-#include "net/download_control.h"
 #include "package/file_info.h"
-#include "setup/file_helpers.h"
-#include "setup/setup_run.h"
-#include "stub/process_state.h"
 #include "ui/message_box.h"
-#include "ui/window_helpers.h"
-#include "update/scheduler.h"
 #include "util/debug_log.h"
-#include "util/process_info.h"
+#include "util/monitor_codes.h"
+#include "util/run_control.h"
 #include "util/switches.h"
 #include "util/win_handles.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -41,6 +39,9 @@ struct StubWindowState {
     // a hidden window's bars cost the extraction a repaint request per file.
     int hiddenSteps = 0;
     GdiObject labelFont;
+    // The caption's character set, for the layout of the children.
+    int charset = 0;
+    StubWindowHandlers handlers;
 };
 
 StubWindowState& State() {
@@ -48,14 +49,8 @@ StubWindowState& State() {
     return state;
 }
 
-int ScreenPixelsPerInch() {
-    static int pixelsPerInch = 0;
-    if (pixelsPerInch == 0) {
-        HDC screen = GetDC(nullptr);
-        pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-    }
-    return pixelsPerInch;
+bool IsRightToLeftCharset(int charset) {
+    return charset == 177 || charset == 178;
 }
 
 void SetLabelFont(HWND label, HFONT font) {
@@ -64,9 +59,22 @@ void SetLabelFont(HWND label, HFONT font) {
     state.labelFont.Reset(font); // the old font is released once replaced
 }
 
+// Sets the label's reading order, alignment, font and text.
+void SetStubCaption(HWND label, const Text& text, const Text& fontName, int fontSize, int charset) {
+    const bool rightToLeft = IsRightToLeftCharset(charset);
+    SetWindowLongPtrA(label, GWL_EXSTYLE, rightToLeft ? WS_EX_RTLREADING : 0);
+    SetWindowLongPtrA(label, GWL_STYLE, rightToLeft ? kLabelStyle | SS_RIGHT : kLabelStyle);
+    LOGFONTA font{};
+    font.lfHeight = -PointsToPixels(fontSize);
+    font.lfCharSet = BYTE(charset);
+    lstrcpynA(font.lfFaceName, fontName.c_str(), LF_FACESIZE);
+    SetLabelFont(label, CreateFontIndirectA(&font));
+    SetWindowTextA(label, text.c_str());
+}
+
 void CreateChildren(HWND window) {
     StubWindowState& state = State();
-    const bool rightToLeft = IsRightToLeftCharset(TGFileInfo(ProgramPath()).GetLangCharset());
+    const bool rightToLeft = IsRightToLeftCharset(state.charset);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     state.label = CreateWindowExA(0, "Static", "", kLabelStyle, rightToLeft ? 122 : 70, 20, 340, 18,
                                   window, nullptr, instance, nullptr);
@@ -95,7 +103,8 @@ void Paint(HWND window) {
 void DestroyMainWindow() {
     DebugLog(".. DestroyMainWindow() - Start");
     SetDownloadAbort(true);
-    RemoveDirTree(GetSetupTempDir(), false);
+    const StubWindowHandlers& handlers = State().handlers;
+    if (handlers.destroyed) handlers.destroyed(handlers.context);
     PostQuitMessage(0);
     State().quit = true;
     DebugLog(".. DestroyMainWindow() - End");
@@ -139,18 +148,15 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (!CloseMainWindow()) return 0;
         break;
     case WM_TIMER:
-        if (ThisIs_AutoUpdateProg())
-            AutoUpdateTimerTick();
-        else
-            PerformSetupRun();
+        if (State().handlers.tick) State().handlers.tick(State().handlers.context);
         break;
     case wm_ShutDown:
         // The agent's stop countdown arrives with the update agent.
         break;
     case wm_LocalMsg:
         RegisterMonitor(HWND(wParam), UINT(lParam));
-        NotifyMonitor(50, LPARAM(window));
-        NotifyMonitor(51, wm_AgentMsg);
+        NotifyMonitor(kMonitorWindow, intptr_t(window));
+        NotifyMonitor(kMonitorAgentMessage, wm_AgentMsg);
         break;
     case wm_AgentMsg:
         // No agent commands without the update agent.
@@ -161,37 +167,12 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 } // namespace
 
-bool IsRightToLeftCharset(int charset) {
-    return charset == 177 || charset == 178;
-}
-
 HWND MainWindow() {
     return State().main;
-}
-HWND CaptionLabel() {
-    return State().label;
-}
-HWND ProgressBar() {
-    return State().progress;
-}
-HWND ActivityBar() {
-    return State().activity;
 }
 
 void StopSetupTimer() {
     KillTimer(State().main, kTimerId);
-}
-
-void SetStubCaption(HWND label, const Text& text, const Text& fontName, int fontSize, int charset) {
-    const bool rightToLeft = IsRightToLeftCharset(charset);
-    SetWindowLongPtrA(label, GWL_EXSTYLE, rightToLeft ? WS_EX_RTLREADING : 0);
-    SetWindowLongPtrA(label, GWL_STYLE, rightToLeft ? kLabelStyle | SS_RIGHT : kLabelStyle);
-    LOGFONTA font{};
-    font.lfHeight = -MulDiv(fontSize, ScreenPixelsPerInch(), 72);
-    font.lfCharSet = BYTE(charset);
-    lstrcpynA(font.lfFaceName, fontName.c_str(), LF_FACESIZE);
-    SetLabelFont(label, CreateFontIndirectA(&font));
-    SetWindowTextA(label, text.c_str());
 }
 
 void StubProgress(int mode, int, int high, int position, int step, const Text&) {
@@ -216,8 +197,10 @@ void StubProgress(int mode, int, int high, int position, int step, const Text&) 
     }
 }
 
-void WinMain() {
+void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandlers& handlers) {
     StubWindowState& state = State();
+    state.handlers = handlers;
+    state.charset = own.GetLangCharset();
     state.agentStartDelay = GetSwitchInt("/SleepX=", -1);
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
@@ -229,9 +212,8 @@ void WinMain() {
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, "MainIcon");
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = InstanceClassName().c_str();
+    windowClass.lpszClassName = className.c_str();
     const POINT at = CenterInWorkArea(kWindowWidth, kWindowHeight);
-    const TGFileInfo own(ProgramPath());
     const Text title = own.GetLangText("s0", "Zelkor Installation Suite");
     if (RegisterClassA(&windowClass))
         state.main =
@@ -249,8 +231,39 @@ void WinMain() {
     }
     KillTimer(state.main, kTimerId);
     SetDownloadAbort(true);
-    UnloadWinINet();
-    NotifyMonitor(43, 0);
+}
+
+namespace {
+
+class StubWindowRunUi final : public RunUi {
+  public:
+    void Caption(const Text& text, const Text& fontName, int fontSize, int charset) override {
+        SetStubCaption(State().label, text, fontName, fontSize, charset);
+    }
+    void ShowWindow(bool visible) override {
+        ::ShowWindow(MainWindow(), visible ? SW_SHOW : SW_HIDE);
+    }
+    void ShowActivityBar() override { ::ShowWindow(State().activity, SW_SHOW); }
+    void Progress(int mode, int low, int high, int position, int step, const Text& text) override {
+        StubProgress(mode, low, high, position, step, text);
+    }
+    bool AskYesNo(const Text& text, const Text& title, int charset, const Text& buttons) override {
+        return zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);
+    }
+    bool AskOkCancel(const Text& text, const Text& title, int charset,
+                     const Text& buttons) override {
+        return zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons);
+    }
+    void TellError(const Text& text, const Text& title, int charset, const Text& buttons) override {
+        ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
+    }
+};
+
+} // namespace
+
+RunUi& StubWindowUi() {
+    static StubWindowRunUi ui;
+    return ui;
 }
 
 } // namespace zelkor

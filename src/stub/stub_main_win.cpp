@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
+#include "net/download_control.h"
 #include "setup/self_removal.h"
 #include "setup/spanned_media.h"
 #include "stub/agent_relaunch.h"
+#include "stub/installer_run.h"
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
+#include "update/scheduler.h"
 #include "update/test_mode.h"
 #include "util/debug_log.h"
+#include "util/monitor_codes.h"
 #include "util/process_info.h"
 #include "util/switches.h"
 #include "util/trace.h"
@@ -25,9 +29,21 @@ const char* TrueFalse(bool value) {
     return value ? "TRUE" : "FALSE";
 }
 
+void AgentTick(void*) {
+    AutoUpdateTimerTick();
+}
+
+// The stub window's life: its ticks drive the run; when its loop has ended
+// no download follows and the monitor hears of it.
+void RunStubWindow(const StubWindowHandlers& handlers) {
+    WinMain(InstanceClassName(), OwnDescriptor(), handlers);
+    UnloadWinINet();
+    NotifyMonitor(kMonitorLoopEnded, 0);
+}
+
 } // namespace
 
-void StubMain() {
+unsigned long StubMain() {
     const Text commandLine = RawCommandLine();
     const Text programPath = ProgramPath();
     Trace() << CurrentProcessId() << " ==== STUB START ====> " << commandLine << '<' << EndLine;
@@ -46,16 +62,17 @@ void StubMain() {
     Trace() << CurrentProcessId() << " ==== ThisIs_AutoUpdateProg=" << ThisIs_AutoUpdateProg()
             << EndLine;
 
-    DoRunStubWin();
+    const unsigned long exitCode = DoRunStubWin();
 
     SetOwnDescriptor(nullptr);
     Trace() << CurrentProcessId() << " ==== STUB END ====> " << commandLine << '<' << EndLine;
     Trace() << EndLine;
     DebugLog("=== EXIT === " + programPath);
     DebugLog("");
+    return exitCode;
 }
 
-void DoRunStubWin() {
+unsigned long DoRunStubWin() {
     DebugLog("DoRunStubWin() --- Start");
     const Text programPath = ProgramPath();
     const Text programFileName = FileNamePart(programPath);
@@ -75,6 +92,14 @@ void DoRunStubWin() {
     const RunMode mode = ChooseRunMode(facts);
     Trace() << CurrentProcessId() << " ==== RunMode=" << RunModeName(mode) << EndLine;
 
+    // The installer run's result is the process exit code; other modes end with 0.
+    RunResult run;
+    StubWindowHandlers handlers;
+    handlers.context = &run;
+    handlers.destroyed = RemoveSetupFolderOnDestroy;
+    // An agent program's window ticks for the agent in every mode.
+    handlers.tick = isAgent ? AgentTick : InstallerRunTick;
+
     switch (mode) {
     case RunMode::AlreadyRunning:
         break;
@@ -85,7 +110,7 @@ void DoRunStubWin() {
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");
-        WinMain();
+        RunStubWindow(handlers);
         DebugLog("DeleteMySelf");
         DeleteMySelf(false);
         break;
@@ -93,12 +118,13 @@ void DoRunStubWin() {
         RelaunchFromSpannedMedia();
         break;
     case RunMode::Setup:
-        WinMain();
+        RunStubWindow(handlers);
         if (facts.spanCdLevel == 2) DeleteMySelf(true);
         break;
     }
     if (plainAgent) HandleParamOK(xExeIsRunning);
     DebugLog("DoRunStubWin() --- End");
+    return run.exitCode;
 }
 
 } // namespace zelkor

@@ -1,6 +1,6 @@
-#include "ui/window_helpers.h"
+#include "util/window_helpers.h"
 
-#include "ui/window_arithmetic.h"
+#include "util/window_arithmetic.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

@@ -1,23 +1,25 @@
-#include "net/web_installer.h"
+#include "stub/installer_run.h"
+
+#include <windows.h>
 
 #include "net/check_404_page.h"
 #include "net/download_control.h"
 #include "net/download_errors.h"
 #include "net/http_download.h"
 #include "net/http_query.h"
+#include "net/web_installer.h"
 #include "package/file_info.h"
 #include "package/tokens.h"
-#include "setup/file_helpers.h"
-#include "setup/setup_logic.h"
 #include "setup/setup_run.h"
 #include "stub/process_state.h"
-#include "ui/message_box.h"
+#include "ui/message_box_text.h"
 #include "ui/stub_window.h"
-#include "ui/window_helpers.h"
+#include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -25,13 +27,9 @@ namespace {
 // The user declined the download: the run stops without a message.
 const char* const kDeclined = "!";
 
-Text WithTrailingBackslash(const Text& folder) {
-    return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
-}
-
 } // namespace
 
-void RunWebInstaller(const Text& agentName) {
+RunResult RunWebInstaller(RunUi& ui, const Text& agentName) {
     const TGFileInfo& own = OwnDescriptor();
     if (!agentName.empty()) WriteWebAgentCopy(agentName);
     Text base = own.GetWebBaseUrl();
@@ -39,7 +37,7 @@ void RunWebInstaller(const Text& agentName) {
     if (!own.SkipLocalWebSetup() && FileExists(programFolder + own.GetWebSetupName())) {
         base = ProgramDir(false);
     }
-    WebInstall(GetSetupTempDir(), base, own.GetWebSetupName());
+    return WebInstall(ui, GetSetupTempDir(), base, own.GetWebSetupName());
 }
 
 void WriteWebAgentCopy(const Text& agentName) {
@@ -48,20 +46,22 @@ void WriteWebAgentCopy(const Text& agentName) {
                   WebAgentCopyImage(ReadFileText(program, 0, 0)), FileDosDateTime(program), false);
 }
 
-void WebInstall(const Text& folder, const Text& baseLocation, const Text& fileName) {
+RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
+                     const Text& fileName) {
     const TGFileInfo& own = OwnDescriptor();
     Text error;
     bool downloaded = false;
-    Text packagePath = WithTrailingBackslash(baseLocation) + fileName;
+    Text packagePath = WebPackagePath(baseLocation, fileName);
     const bool hidden = HasSwitch("/hide") || own.IsHiddenSetup();
     const int charset = own.GetLangCharset();
     const Text buttons = own.GetLangText("BtnText", kDefaultButtonCaptions);
-    const Text url = baseLocation + "/" + fileName;
+    const Text url = WebPackageUrl(baseLocation, fileName);
 
     if (!FileExists(packagePath)) {
-        SetStubCaption(CaptionLabel(), own.GetLangText("s10", "Downloading File..."),
-                       own.GetLangFontName(), own.GetLangFontSize(), charset);
-        if (own.ConfirmDownload() && !hidden) {
+        ui.Caption(own.GetLangText("s10", "Downloading File..."), own.GetLangFontName(),
+                   own.GetLangFontSize(), charset);
+        bool declinedAsk = false;
+        if (AsksBeforeDownload(own.ConfirmDownload(), hidden)) {
             const Text question = DownloadQuestion(
                 own.GetLangText("s11",
                                 "<b>INTERNET DOWNLOAD</b><p><p>Zelkor will download the Setup "
@@ -69,13 +69,15 @@ void WebInstall(const Text& folder, const Text& baseLocation, const Text& fileNa
                                 "connection is properly set.<p><p>Continue with Setup?<p><P>Size: "
                                 "<SIZE> MB<P>"),
                 own.GetWebSetupSize());
-            if (!AskYesNo(kOwnerWithHeading, question, own.GetLangText("Confirm", "Confirm"),
-                          charset, buttons))
-                error = kDeclined;
+            declinedAsk =
+                !ui.AskYesNo(question, own.GetLangText("Confirm", "Confirm"), charset, buttons);
         }
-        if (!InternetConnected())
+        const DownloadStop stop = DownloadBlocker(declinedAsk, InternetConnected());
+        if (stop == DownloadStop::NoConnection)
             error =
                 own.GetLangText("s12", "No valid Internet Connection.<p>Can not Download File!");
+        else if (stop == DownloadStop::Declined)
+            error = kDeclined;
         SetDownloadAbort(false);
         packagePath = TempDir(true) + fileName;
         if (error.empty()) {
@@ -88,7 +90,7 @@ void WebInstall(const Text& folder, const Text& baseLocation, const Text& fileNa
             downloaded = error.empty();
         }
         WaitPumping(300, 0);
-        StubProgress(0, 0, 10, 0, 1, Text());
+        ui.Progress(0, 0, 10, 0, 1, Text());
         WaitPumping(700, 0);
     }
     if (error.empty()) {
@@ -96,15 +98,18 @@ void WebInstall(const Text& folder, const Text& baseLocation, const Text& fileNa
         if (!SameWebToken(downloadedInfo, own))
             error = Check404Page(packagePath, Text(), url, "Bad Secret Token!");
     }
+    RunResult result;
+    const bool declined = error == kDeclined;
     if (error.empty())
-        ExtractAndRun(folder, packagePath, Text(), CommandLineArgs(), !hidden);
+        result = ExtractAndRun(ui, folder, packagePath, Text(), CommandLineArgs(), !hidden);
     else
-        SetExitCode(error == kDeclined ? kExitUserCancelled : kExitSetupFailed);
+        result.exitCode = WebInstallExitCode(declined);
     if (downloaded) DeleteFileA(packagePath.c_str());
-    if (!error.empty() && error != kDeclined) {
+    if (!error.empty() && !declined) {
         Trace() << CurrentProcessId() << " WebInstall: " << error << EndLine;
-        ShowErrorBox(kOwnerWithHeading, error, own.GetLangText("Error", "Error"), charset, buttons);
+        ui.TellError(error, own.GetLangText("Error", "Error"), charset, buttons);
     }
+    return result;
 }
 
 } // namespace zelkor

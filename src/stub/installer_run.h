@@ -1,0 +1,31 @@
+// The installer run, orchestrated: temporary folders, the free-space
+// question, the extraction, the web installer's download and the engine's
+// launch are leaves that return what happened; the run puts them together
+// and hands its result to the top of the program.
+#pragma once
+
+#include "util/run_result.h"
+#include "util/run_ui.h"
+#include "util/text.h"
+
+namespace zelkor {
+
+class TGFileInfo;
+
+// The stub window's first timer tick: the whole installer run, then the
+// quit message. `context` is the RunResult that receives the outcome.
+void InstallerRunTick(void* context);
+// The stub window is going away: its setup folder goes with it.
+void RemoveSetupFolderOnDestroy(void* context);
+
+RunResult PerformSetupRun(RunUi& ui);
+RunResult ExtractAndRun(RunUi& ui, const Text& folder, const Text& packagePath,
+                        const Text& agentName, const Text& extraSwitches, bool foreground);
+bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& descriptor);
+
+// The web branch of the installer run.
+RunResult RunWebInstaller(RunUi& ui, const Text& agentName);
+void WriteWebAgentCopy(const Text& agentName);
+RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation, const Text& fileName);
+
+} // namespace zelkor

@@ -1,0 +1,113 @@
+#include "stub/installer_run.h"
+
+#include <windows.h>
+
+#include "package/extract_package.h"
+#include "package/file_info.h"
+#include "setup/setup_logic.h"
+#include "setup/setup_run.h"
+#include "stub/process_state.h"
+#include "ui/message_box_text.h"
+#include "ui/stub_window.h"
+#include "util/file_helpers.h"
+#include "util/process_info.h"
+#include "util/switches.h"
+#include "util/trace.h"
+#include "util/value_helpers.h"
+#include "util/window_helpers.h"
+
+namespace zelkor {
+void RemoveSetupFolderOnDestroy(void*) {
+    RemoveDirTree(GetSetupTempDir(), false);
+}
+
+void InstallerRunTick(void* context) {
+    StopSetupTimer();
+    *static_cast<RunResult*>(context) = PerformSetupRun(StubWindowUi());
+    RemoveSetupFolderOnDestroy(nullptr);
+    PostQuitMessage(0);
+}
+
+RunResult PerformSetupRun(RunUi& ui) {
+    const TGFileInfo& own = OwnDescriptor();
+    const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
+    if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
+    Text packagePath = GetSwitchValue("/SpanDiskFName1=");
+    if (packagePath.empty()) packagePath = ProgramPath();
+    const bool hidden = HasSwitch("/hide") || own.IsHiddenSetup();
+    return ExtractAndRun(ui, GetSetupTempDir(), packagePath, agentName, CommandLineArgs(), !hidden);
+}
+
+RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath,
+                        const Text& agentName, const Text& extraSwitches, bool foreground) {
+    Text folder = folderIn;
+    RunResult result;
+    const TGFileInfo info(packagePath);
+    if (info.ShowActivityBar()) ui.ShowActivityBar();
+    const int charset = info.GetLangCharset();
+    ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),
+               info.GetLangFontSize(), charset);
+    if (!HasRoomForSetup(folder, info) && FindAltTempRoot()) folder = GetAltTempDir();
+    Trace() << "========= ForegroundOp=" << foreground << " ==========" << EndLine;
+
+    const bool proceed = !foreground || ConfirmTempSpace(ui, folder, info);
+    if (!proceed) {
+        result.exitCode = kExitUserCancelled;
+    } else {
+        ExtractOptions options;
+        options.volumePath = packagePath;
+        options.destination = folder;
+        while (options.destination.size() > 3 && options.destination.back() == '\\')
+            options.destination.pop_back();
+        options.agentName = agentName;
+        options.promptText = info.GetLangText(
+            "s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
+        options.promptTitle = info.GetLangText("Attention", "Attention");
+        options.buttonCaptions = info.GetLangText("BtnText", kDefaultButtonCaptions);
+        options.charset = charset;
+        options.forcePrompt = GetForcePrompt();
+        options.progress = StubProgress;
+        options.ui = &ui;
+        if (foreground) ui.ShowWindow(true);
+        WaitPumping(1000, 0);
+        const ExtractOutcome outcome = ExtractPackage(options);
+        WaitPumping(1000, 0);
+
+        if (!outcome.damage.empty())
+            Trace() << CurrentProcessId() << " Package refused: " << outcome.damage << EndLine;
+        if (!outcome.runEntry.empty() && outcome.packageValid)
+            result = LaunchEngine(ui, OwnDescriptor(), ThisIs_AutoUpdateProg(), folder,
+                                  outcome.runEntry, extraSwitches, foreground);
+        else if (outcome.cancelled)
+            result.exitCode = kExitUserCancelled;
+        else
+            result.exitCode = outcome.packageValid ? kExitSetupFailed : kExitPackageInvalid;
+        if (!outcome.packageValid)
+            ui.TellError(info.GetLangText("s7",
+                                          "Bad CRC!<P>This indicates that your setup file might be "
+                                          "corrupted..."),
+                         info.GetLangText("Error", "Error"), charset, options.buttonCaptions);
+    }
+    RemoveAltTempDir();
+    return result;
+}
+
+bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info) {
+    SpaceQuestionTexts texts;
+    texts.askBeforeExtract =
+        info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>");
+    texts.limitedSpace =
+        info.GetLangText("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>");
+    texts.required = info.GetLangText(
+        "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>");
+    texts.available = info.GetLangText(
+        "s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>");
+    texts.continueSetup = info.GetLangText("s6", "<P>Continue with Setup?<P>");
+    const Text question = SpaceQuestion(texts, info.AskBeforeExtract(), folder,
+                                        info.GetSpaceNeeded(folder), DiskFree(folder));
+    if (question.empty()) return true;
+    return ui.AskYesNo(question, info.GetLangText("Confirm", "Confirm"), info.GetLangCharset(),
+                       info.GetLangText("BtnText", kDefaultButtonCaptions));
+}
+
+} // namespace zelkor

@@ -1,0 +1,33 @@
+// What the leaves of a run need from the window the user sees: the
+// caption, the progress bars, a question, a notice. The orchestrator passes
+// the stub window's implementation in, so leaves never include ui/.
+#pragma once
+
+#include "util/text.h"
+
+namespace zelkor {
+
+class RunUi {
+  public:
+    // The label above the bars, in the package's font and character set.
+    virtual void Caption(const Text& text, const Text& fontName, int fontSize, int charset) = 0;
+    virtual void ShowWindow(bool visible) = 0;
+    virtual void ShowActivityBar() = 0;
+    // Mode 0 sets range, position and step; mode 1 takes one step.
+    virtual void Progress(int mode, int low, int high, int position, int step,
+                          const Text& text) = 0;
+    // Questions and notices with a bold heading, owned by the active window.
+    virtual bool AskYesNo(const Text& text, const Text& title, int charset,
+                          const Text& buttons) = 0;
+    virtual bool AskOkCancel(const Text& text, const Text& title, int charset,
+                             const Text& buttons) = 0;
+    // Empty title and captions take the defaults.
+    virtual void TellError(const Text& text, const Text& title, int charset,
+                           const Text& buttons) = 0;
+
+  protected:
+    // Not deleted through this interface: implementations live as long as the run.
+    ~RunUi() = default;
+};
+
+} // namespace zelkor
