@@ -11,6 +11,7 @@
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
 #include "update/scheduler.h"
+#include "update/agent_state.h"
 #include "update/test_mode.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
@@ -107,6 +108,8 @@ unsigned long DoRunStubWin() {
         CreateAndRun_X_Exe();
         break;
     case RunMode::ResidentAgent:
+        // The overrides that the plain agent forwards take effect here.
+        DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");
