@@ -4,7 +4,7 @@
 
 #include "environment/shell_folders.h"
 #include "package/file_info.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "util/ini_registry.h"
 #include "util/process_info.h"
 #include "util/switches.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "util/ini_registry.h"
 
 namespace zelkor {

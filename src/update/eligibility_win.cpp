@@ -1,7 +1,7 @@
 #include "update/eligibility.h"
 
 #include "net/http_query.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "update/agent_clock.h"
 #include "update/descriptor_files.h"
 #include "util/debug_log.h"

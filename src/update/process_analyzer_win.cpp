@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "package/file_info.h"
-#include "ui/window_helpers.h"
+#include "util/window_helpers.h"
 #include "util/ini_registry.h"
 #include "util/value_helpers.h"
 #include "util/win_handles.h"

@@ -30,7 +30,7 @@
 
 #include "environment/path_placeholders.h"
 #include "environment/shell_folders.h"
-#include "setup/file_helpers.h"
+#include "util/file_helpers.h"
 #include "stub/process_state.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
