@@ -8,6 +8,7 @@
 #include "net/download_rate.h"
 #include "net/download_request.h"
 #include "net/http_query.h"
+#include "net/memory_download.h"
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
 #include "util/file_helpers.h"
@@ -98,7 +99,7 @@ void ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int
         if (count != 0) {
             const Text bytes(buffer, count);
             if (partial.empty()) {
-                transfer.content += bytes;
+                if (!AppendWithinLimit(transfer.content, buffer, count, size)) count = 0;
             } else if (!AppendFileText(partial, bytes, 0)) {
                 // Later chunks after a lost one would corrupt the file.
                 count = 0;
@@ -117,6 +118,8 @@ Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
     const uint32_t lastModified = QueryLastModified(file.Get());
     Trace() << "HTTP_DownloadFile_Incremental FileSize=" << size << "  " << transfer.url << EndLine;
     if (size <= 0) return FileNotFoundError(transfer.url);
+    if (transfer.target.empty() && MemoryDownloadLimit(size) < 0)
+        return TooLargeError(transfer.url);
     if (window) ShowWindow(window, SW_SHOW);
 
     Text partial;

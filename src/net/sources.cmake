@@ -4,6 +4,7 @@ list(APPEND ZELKOR_LOGIC
   src/net/download_rate.cpp
   src/net/download_request.cpp
   src/net/download_errors.cpp
+  src/net/memory_download.cpp
   src/net/check_404_page.cpp
   src/net/web_installer.cpp)
 list(APPEND ZELKOR_WIN

@@ -251,7 +251,7 @@ class Download(unittest.TestCase):
                          ['bytes=%d-' % len(kept)])
 
     def test_windows_side_download_tests(self):
-        for size in (7, 5000):
+        for size in (7, 5000, 1048577):
             self.serve('pattern-%d.bin' % size, pattern(size))
         env = z.wine_env()
         env['ZELKOR_TEST_HTTP_URL'] = self.server.url('').rstrip('/')

@@ -20,7 +20,8 @@ namespace {
 
 // ZELKOR_TEST_HTTP_URL names a server (started by the scenario that runs
 // these tests) that serves pattern-<size>.bin for sizes 7 and 5000, with
-// Content-Length and Last-Modified, and honours Range requests.
+// Content-Length and Last-Modified, and honours Range requests; and
+// pattern-1048577.bin, one byte more than a download into memory takes.
 Text BaseUrl() {
     const char* url = std::getenv("ZELKOR_TEST_HTTP_URL");
     return url ? Text(url) : Text();
@@ -114,6 +115,14 @@ TEST_F(HttpDownloadWinTest, SizeQueryAndDownloadIntoMemory) {
     EXPECT_EQ(progress.position, 0);
     EXPECT_EQ(progress.setupText, "0/5000 Bytes   ");
     EXPECT_EQ(progress.steps, 10);
+}
+
+TEST_F(HttpDownloadWinTest, DownloadIntoMemoryRefusesMoreThanItsMaximum) {
+    const Text url = Url(1048577);
+    Text content = "stale";
+    EXPECT_EQ(Download(url, "", content), url + "<P><P>File Too Large !");
+    EXPECT_EQ(content, "");
+    EXPECT_EQ(progress.setups, 0);
 }
 
 TEST_F(HttpDownloadWinTest, FilesUnderTenBytesArriveByteByByte) {
