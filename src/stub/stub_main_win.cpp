@@ -5,12 +5,12 @@
 #include "net/download_control.h"
 #include "setup/self_removal.h"
 #include "setup/spanned_media.h"
+#include "stub/agent_cycle.h"
 #include "stub/agent_relaunch.h"
 #include "stub/installer_run.h"
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
-#include "update/scheduler.h"
 #include "update/agent_state.h"
 #include "update/test_mode.h"
 #include "util/debug_log.h"
@@ -32,6 +32,10 @@ const char* TrueFalse(bool value) {
 
 void AgentTick(void*) {
     AutoUpdateTimerTick();
+}
+
+intptr_t AgentMessage(void*, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    return AgentWindowMessage(message, wParam, lParam);
 }
 
 // The stub window's life: its ticks drive the run; when its loop has ended
@@ -100,6 +104,7 @@ unsigned long DoRunStubWin() {
     handlers.destroyed = RemoveSetupFolderOnDestroy;
     // An agent program's window ticks for the agent in every mode.
     handlers.tick = isAgent ? AgentTick : InstallerRunTick;
+    if (isAgent) handlers.agentMessage = AgentMessage;
 
     switch (mode) {
     case RunMode::AlreadyRunning:
@@ -110,6 +115,7 @@ unsigned long DoRunStubWin() {
     case RunMode::ResidentAgent:
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
+        Agent().autoUpdateTimerCount = StartTimerCount(GetSwitchInt("/SleepX=", -1));
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");
