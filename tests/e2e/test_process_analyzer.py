@@ -120,6 +120,18 @@ class ProcessAnalyzer(unittest.TestCase):
         self.assertTrue(app.ended())
         self.assertEqual(app.fields().get('quit'), '15,255')
 
+    def test_end_of_session_ends_it_unless_it_refuses(self):
+        wm_endsession = '22'
+        app = self.app()
+        path = z.win_path(app.exe)
+        self.assertEqual(self.probe('post', path, 'path', wm_endsession, '1', '0')['result'], '1')
+        self.assertTrue(app.ended())
+        self.assertEqual(app.fields().get('endsession'), '1')
+        refusing = self.app('/refuse')
+        self.assertEqual(self.probe('post', path, 'path', wm_endsession, '1', '0')['result'], '1')
+        self.assertTrue(z.wait_until(lambda: 'endsession' in refusing.fields()))
+        self.assertFalse(refusing.ended(timeout=2))
+
     def test_refusing_app_survives_close_and_is_terminated(self):
         app = self.app('/refuse')
         path = z.win_path(app.exe)

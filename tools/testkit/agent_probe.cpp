@@ -12,6 +12,7 @@
 //   running PROGRAM                               running=0|1
 //   main-window PROGRAM path|name                 class=, title=
 //   close|quit|terminate PROGRAM path|name        result=0|1
+//   post PROGRAM path|name MESSAGE WPARAM LPARAM  result=0|1
 //   wait PROGRAM TIMEOUT_MS                       elapsed=
 //   size-ok BASE UPDATE_NAME INFORM_NAME          testmode=, address=, ok=
 //   test-mode                                     testmode=, address=
@@ -159,6 +160,10 @@ int Run(const std::vector<std::string>& a) {
                             : command == "quit" ? QuitProgram(arg(1), byPath)
                                                 : TerminateProgram(arg(1), byPath);
         Put("result", result);
+    } else if (command == "post") {
+        Put("result",
+            PostProcessMessage(arg(1), ByPath(arg(2)), uint32_t(std::stoul(arg(3))),
+                               uint32_t(std::stoul(arg(4))), uint32_t(std::stoul(arg(5)))));
     } else if (command == "wait") {
         const DWORD start = GetTickCount();
         WaitForProgramEnd(arg(1), int32_t(std::stol(arg(2))));
