@@ -5,6 +5,6 @@
 namespace zelkor {
 
 void CreateAndRun_X_Exe();
-void HandleParamOK(bool xExeWasRunning);
+bool HandleParamOK(bool xExeWasRunning);
 
 } // namespace zelkor

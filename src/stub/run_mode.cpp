@@ -1,6 +1,8 @@
 #include "stub/run_mode.h"
 
 #include "package/file_info.h"
+#include "util/lists.h"
+#include "util/switches.h"
 
 namespace zelkor {
 
@@ -43,6 +45,25 @@ RunMode ChooseRunMode(const RunModeFacts& facts) {
     if (facts.residentAgentExe) return RunMode::ResidentAgent;
     if (facts.spannedMedia && facts.spanCdLevel == 1) return RunMode::SpanRelaunch;
     return RunMode::Setup;
+}
+
+} // namespace zelkor
+
+namespace zelkor {
+
+Text ResidentCopyCommand(const Text& copyPath, const Text& transient, const Text& delay) {
+    Text command = copyPath;
+    if (!transient.empty()) command += " /TRANSIENTx=" + transient;
+    if (!delay.empty()) command += " /SleepX=" + delay;
+    return command;
+}
+
+MonitorRequest ParseMonitorRequest(const Text& value) {
+    const Text list = ":" + value + ":";
+    MonitorRequest request;
+    if (!ParseSwitchInt(ListItem(list, 0, Text()), request.window)) request.window = 0;
+    if (!ParseSwitchInt(ListItem(list, 1, Text()), request.message)) request.message = 0;
+    return request;
 }
 
 } // namespace zelkor

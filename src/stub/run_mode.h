@@ -28,3 +28,19 @@ struct RunModeFacts {
 RunMode ChooseRunMode(const RunModeFacts& facts);
 
 } // namespace zelkor
+
+namespace zelkor {
+
+// The resident copy's command line: the path unquoted, the forwarded
+// overrides and start delay.
+Text ResidentCopyCommand(const Text& copyPath, const Text& transient, const Text& delay);
+
+// "/WM_MSG=" "a:b": the monitor's window and message; parts that are not
+// numbers give 0.
+struct MonitorRequest {
+    int64_t window = 0;
+    int64_t message = 0;
+};
+MonitorRequest ParseMonitorRequest(const Text& value);
+
+} // namespace zelkor

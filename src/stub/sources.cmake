@@ -9,6 +9,11 @@ list(APPEND ZELKOR_WIN
   src/stub/stub_main_win.cpp
   src/stub/process_state.cpp
   src/stub/agent_relaunch.cpp
+  src/stub/agent_boxes_win.cpp
+  src/stub/agent_download_win.cpp
+  src/stub/agent_inform_win.cpp
+  src/stub/agent_tick_win.cpp
+  src/stub/agent_update_win.cpp
   src/stub/installer_run_win.cpp
   src/stub/web_install_win.cpp
   src/stub/agent_eligibility_win.cpp)

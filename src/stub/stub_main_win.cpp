@@ -5,6 +5,7 @@
 #include "net/download_control.h"
 #include "setup/self_removal.h"
 #include "setup/span_relaunch.h"
+#include "stub/agent_cycle.h"
 #include "stub/agent_relaunch.h"
 #include "stub/installer_run.h"
 #include "stub/process_state.h"
@@ -32,6 +33,10 @@ const char* TrueFalse(bool value) {
 
 void AgentTick(void*) {
     AutoUpdateTimerTick();
+}
+
+intptr_t AgentMessage(void*, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    return AgentWindowMessage(message, wParam, lParam);
 }
 
 // The stub window's life: its ticks drive the run; when its loop has ended
@@ -103,6 +108,7 @@ unsigned long DoRunStubWin() {
     handlers.destroyed = RemoveSetupFolderOnDestroy;
     // An agent program's window ticks for the agent in every mode.
     handlers.tick = isAgent ? AgentTick : InstallerRunTick;
+    if (isAgent) handlers.agentMessage = AgentMessage;
 
     switch (mode) {
     case RunMode::AlreadyRunning:
@@ -113,6 +119,7 @@ unsigned long DoRunStubWin() {
     case RunMode::ResidentAgent:
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
+        Agent().autoUpdateTimerCount = StartTimerCount(GetSwitchInt("/SleepX=", -1));
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");

@@ -2,6 +2,8 @@
 // message loop carries the whole installer run or the whole agent life.
 #pragma once
 
+#include <cstdint>
+
 #include "util/run_ui.h"
 #include "util/text.h"
 
@@ -23,6 +25,10 @@ struct StubWindowHandlers {
     void (*tick)(void* context) = nullptr;
     // The window is being destroyed (closed by the user or the system).
     void (*destroyed)(void* context) = nullptr;
+    // "wm_ShutDown" and "wm_AgentMsg"; the result is the message's. Without
+    // it both are ignored.
+    intptr_t (*agentMessage)(void* context, unsigned message, uintptr_t wParam,
+                             intptr_t lParam) = nullptr;
 };
 
 // Registers `className`, creates the hidden window titled and laid out from

@@ -34,7 +34,6 @@ struct StubWindowState {
     HWND progress = nullptr;
     HWND activity = nullptr;
     bool quit = false;
-    int64_t agentStartDelay = -1;
     int activityCounter = 0;
     // Steps taken while the window was hidden, not yet shown by the bars:
     // a hidden window's bars cost the extraction a repaint request per file.
@@ -153,16 +152,14 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (State().handlers.tick) State().handlers.tick(State().handlers.context);
         break;
     case wm_ShutDown:
-        // The agent's stop countdown arrives with the update agent.
-        break;
+    case wm_AgentMsg:
+        if (!State().handlers.agentMessage) return 0;
+        return State().handlers.agentMessage(State().handlers.context, message, wParam, lParam);
     case wm_LocalMsg:
         RegisterMonitor(HWND(wParam), UINT(lParam));
         NotifyMonitor(kMonitorWindow, intptr_t(window));
         NotifyMonitor(kMonitorAgentMessage, wm_AgentMsg);
         break;
-    case wm_AgentMsg:
-        // No agent commands without the update agent.
-        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -205,7 +202,6 @@ void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandl
     StubWindowState& state = State();
     state.handlers = handlers;
     state.charset = own.GetLangCharset();
-    state.agentStartDelay = GetSwitchInt("/SleepX=", -1);
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 

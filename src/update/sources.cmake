@@ -5,9 +5,10 @@ list(APPEND ZELKOR_LOGIC
   src/update/update_descriptors.cpp
   src/update/agent_state.cpp
   src/update/eligibility.cpp
-  src/update/process_analyzer.cpp)
+  src/update/process_analyzer.cpp
+  src/update/scheduler.cpp
+  src/update/update_cycle.cpp)
 list(APPEND ZELKOR_WIN
   src/update/descriptor_files_win.cpp
   src/update/process_analyzer_win.cpp
-  src/update/test_mode.cpp
-  src/update/scheduler.cpp)
+  src/update/test_mode.cpp)

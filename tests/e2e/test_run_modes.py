@@ -54,6 +54,20 @@ class EntryTrace(unittest.TestCase):
         self.assertEqual(lines[end + 1:], ['', ''])
 
 
+def stop_resident_copy(plain_agent):
+    """The plain agent leaves its "X_" copy running: stop it, and wait
+    until it has removed itself."""
+    copy = os.path.join(os.path.dirname(plain_agent), 'X_' + os.path.basename(plain_agent))
+    # A stop posted before the copy has made its window is lost: repeat it.
+    for _ in range(10):
+        if not z.wait_until(lambda: os.path.exists(copy), 3):
+            return
+        z.run(plain_agent, '/STOP=0')
+        if z.wait_until(lambda: not os.path.exists(copy), 5):
+            return
+    raise AssertionError('the copy did not stop')
+
+
 class RunModeTable(unittest.TestCase):
     def test_installer_and_agent_names(self):
         folder = z.work_dir('run_mode_names')
@@ -76,7 +90,9 @@ class RunModeTable(unittest.TestCase):
                         self.assertIsNone(process.poll(), 'the agent loop ended early')
                         z.close_windows_of(name, process)
                     self.assertEqual(process.wait(timeout=60), exit_status or 0)
-                self.assertEqual(run_mode(viewer), [expected])
+                    if expected == 'AgentLauncher':
+                        stop_resident_copy(exe)
+                self.assertEqual(run_mode(viewer)[:1], [expected])
                 if expected == 'ResidentAgent':
                     # The resident copy removes itself once it has ended.
                     self.assertTrue(z.wait_until(lambda: not os.path.exists(exe)))
@@ -166,9 +182,13 @@ class DebugLog(unittest.TestCase):
         folder = z.work_dir('debug_log')
         exe = build(os.path.join(folder, 'agent.exe'), *AGENT, '--agent-log')
         self.assertEqual(z.run(exe, '/TEST=1'), 0)
+        # The copy made for the test probes, stops two ticks later and
+        # removes itself; it marks its own lines.
+        copy = os.path.join(folder, 'X_agent.exe')
+        self.assertTrue(z.wait_until(lambda: not os.path.exists(copy), 60))
         messages = self.log_messages(os.path.join(folder, 'X_agent.log'))
-        self.assertEqual({prefix for prefix, _ in messages}, {'   '})
-        texts = [t for _, t in messages]
+        self.assertEqual({prefix for prefix, _ in messages}, {'   ', ' X '})
+        texts = [t for prefix, t in messages if prefix == '   ']
         self.assertEqual(texts[0], '')
         self.assertEqual(texts[1], '=== START === ' + z.win_path(exe))
         self.assertTrue(texts[2].startswith('CommandLine=') and texts[2].endswith(' /TEST=1'))
@@ -206,7 +226,9 @@ class DebugLog(unittest.TestCase):
                 exe = build(os.path.join(sub, name), *options)
                 with z.TraceViewer(folder) as viewer:
                     self.assertEqual(z.run(exe), exit_code)
-                self.assertEqual(run_mode(viewer), [mode])
+                    if mode == 'AgentLauncher':
+                        stop_resident_copy(exe)
+                self.assertEqual(run_mode(viewer)[:1], [mode])
                 self.assertEqual(os.listdir(sub), [name])
 
 

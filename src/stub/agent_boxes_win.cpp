@@ -1,0 +1,31 @@
+#include "stub/agent_cycle.h"
+#include "ui/message_box.h"
+#include "update/descriptor_files.h"
+
+namespace zelkor {
+namespace {
+
+HWND__* Owner(bool heading) {
+    return heading ? kOwnerWithHeading : kOwnerActiveWindow;
+}
+
+} // namespace
+
+void AgentErrorBox(const Text& text, bool heading) {
+    const InstalledUpdateDescriptor installed;
+    ShowErrorBox(Owner(heading), text, installed.Error(), installed.CharSet(), installed.BtnText());
+}
+
+void AgentNoticeBox(const Text& text, bool heading) {
+    const InstalledUpdateDescriptor installed;
+    ShowAttentionBox(Owner(heading), text, installed.Attention(), 0, installed.CharSet(),
+                     installed.BtnText());
+}
+
+bool AgentAsk(const Text& text, bool heading) {
+    const InstalledUpdateDescriptor installed;
+    return AskYesNo(Owner(heading), text, installed.Confirm(), installed.CharSet(),
+                    installed.BtnText());
+}
+
+} // namespace zelkor

@@ -1,0 +1,39 @@
+// The resident agent's cycle, orchestrated: the tick and the probe, the
+// download of the agent's files, the update, the hand-over to the new
+// agent, the inform page, and the agent's window messages. The decisions
+// are the update/ leaves'; these put them together with net/, setup/ and ui/.
+#pragma once
+
+#include <cstdint>
+
+#include "util/text.h"
+
+namespace zelkor {
+
+// Download kinds of DownloadFileAU.
+constexpr int kDownloadInfo = 1;
+constexpr int kDownloadUpdate = 2;
+constexpr int kDownloadInform = 3;
+
+// The stub window's tick in an agent run.
+void AutoUpdateTimerTick();
+void ConfirmProbe(int& status);
+void PerformShot();
+bool JustDownloadInfoFile();
+
+bool DownloadFileAU(const Text& baseAddress, const Text& fileName, int kind, Text& errorText);
+bool PerformAutoUpdate();
+void ReStartAutoUpdateExe();
+bool PerformAutoInform();
+
+// Messages 1123 and 1125 of the resident agent; the message result.
+intptr_t AgentWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+
+// The agent's boxes, with the titles, captions and character set of the
+// installed descriptor's "MsgBox" section. `heading`: the title repeated in
+// bold at the top.
+void AgentErrorBox(const Text& text, bool heading);
+void AgentNoticeBox(const Text& text, bool heading);
+bool AgentAsk(const Text& text, bool heading);
+
+} // namespace zelkor

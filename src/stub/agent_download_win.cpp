@@ -1,0 +1,130 @@
+#include <windows.h>
+
+#include "net/check_404_page.h"
+#include "net/http_download.h"
+#include "net/http_query.h"
+#include "net/memory_download.h"
+#include "package/tokens.h"
+#include "stub/agent_cycle.h"
+#include "stub/process_state.h"
+#include "ui/stub_window.h"
+#include "update/agent_state.h"
+#include "update/descriptor_files.h"
+#include "util/debug_log.h"
+#include "util/file_helpers.h"
+#include "util/process_info.h"
+#include "util/run_control.h"
+#include "util/trace.h"
+#include "util/value_helpers.h"
+#include "util/window_helpers.h"
+
+namespace zelkor {
+namespace {
+
+const char* TrueFalse(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+Text KindLabel(int kind) {
+    const InstalledUpdateDescriptor installed;
+    if (kind == kDownloadUpdate) return installed.GetAUText("s32", "Downloading UPDATE File...");
+    if (kind == kDownloadInform) return installed.GetAUText("s33", "Downloading INFORM File...");
+    return installed.GetAUText("s31", "Downloading INFO File...");
+}
+
+// A local or network source. The descriptor is read into memory within the
+// bound of a download; installers and inform files are copied.
+void FetchLocal(const Text& source, const Text& fileName, int kind, Text& content, Text& target,
+                Text& errorText) {
+    const int64_t size = FileSizeByName(source);
+    if (kind == kDownloadInfo) {
+        if (size > kMaxMemoryDownload) {
+            errorText = TooLargeError(source);
+            return;
+        }
+        content = ReadFileText(source, kMaxMemoryDownload, 0);
+        return;
+    }
+    if (size <= 0) return;
+    target = ProgramDir(true) + fileName;
+    if (!SameTextIgnoreCase(source, target) && !CopyFileA(source.c_str(), target.c_str(), FALSE))
+        errorText = source + "<P><P>File not Found!";
+}
+
+} // namespace
+
+bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, Text& errorText) {
+    AgentState& state = Agent();
+    bool result = false;
+    errorText.clear();
+    Text content;
+    Text target;
+    const Text fileName = FileNamePart(fileNameIn);
+    const Text base = state.testMode ? state.testModeAddress : baseAddress;
+    Text source = base + "\\" + fileName;
+    const bool local = FileExists(source);
+    Trace() << CurrentProcessId() << " DownloadFileAU: " << TrueFalse(local) << ' ' << source
+            << EndLine;
+    DebugLog(Text("TestMode=") + TrueFalse(state.testMode));
+    DebugLog("Download START: " + source);
+
+    const DownloadedUpdateDescriptor downloaded;
+    const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
+    if (local) {
+        FetchLocal(source, fileName, kind, content, target, errorText);
+    } else if (!state.testMode && InternetConnected()) {
+        WaitPumping(500, 0);
+        const InstalledUpdateDescriptor installed;
+        StubWindowUi().Caption(KindLabel(kind), installed.FontName(), installed.FontSize(),
+                               installed.CharSet());
+        source = base + "/" + fileName;
+        SetDownloadAbort(false);
+        const bool showWindow =
+            kind == kDownloadUpdate && confirmDownload && state.interactiveMode != 1;
+        if (kind != kDownloadInfo) target = ProgramDir(true) + fileName;
+        if (showWindow) StubWindowUi().ShowWindow(true);
+        HTTP_DownloadFile_Incremental(state.interactiveMode == 1 ? MainWindow() : nullptr, source,
+                                      target, content, StubProgress, errorText);
+        if (showWindow) StubWindowUi().ShowWindow(false);
+        // A transfer that ended early leaves only its partial file: a
+        // failed download, not a file with a foreign token.
+        if (errorText.empty() && !target.empty() && !FileExists(target))
+            errorText = source + "<P><P>Unable to Download File!";
+        WaitPumping(500, 0);
+    }
+    DebugLog("Download END:   " + source);
+
+    if (kind == kDownloadInfo) {
+        if (errorText.empty() && !content.empty())
+            errorText = Check404Page(Text(), content, source, Text());
+        if (errorText.empty() && !content.empty()) {
+            result = WriteFileText(ProgramDir(true) + fileName, content, 0, false);
+        }
+        return result;
+    }
+
+    if (errorText.empty()) {
+        result = true;
+        if (!SameAgentToken(OwnDescriptor(), target, kind)) {
+            result = false;
+            const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
+            if (!target.empty()) DeleteFileA(target.c_str());
+            DebugLog("ERROR: " + message);
+            AgentErrorBox(message, true);
+        }
+    } else if (source.size() > 2 && confirmDownload) {
+        Text message;
+        const InstalledUpdateDescriptor installed;
+        if (DownloadAbortRequested())
+            message = installed.GetAUText("s3", "File Download Aborted!");
+        else if (source[1] == ':' || (source[0] == '\\' && source[1] == '\\'))
+            message = source + "<P><P>" + installed.GetAUText("s4", "File not Found!");
+        else
+            message = source + "<P><P>" + installed.GetAUText("s5", "Unable to Download File!");
+        DebugLog("ATTENTION: " + message);
+        AgentNoticeBox(message, true);
+    }
+    return result;
+}
+
+} // namespace zelkor

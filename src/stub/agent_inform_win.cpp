@@ -1,0 +1,61 @@
+#include <windows.h>
+
+#include "package/tokens.h"
+#include "stub/agent_cycle.h"
+#include "ui/inform_dialog.h"
+#include "ui/stub_window.h"
+#include "update/agent_state.h"
+#include "update/descriptor_files.h"
+#include "util/debug_log.h"
+#include "util/file_helpers.h"
+#include "util/monitor_codes.h"
+#include "util/process_info.h"
+#include "util/run_control.h"
+#include "util/trace.h"
+#include "util/value_helpers.h"
+
+namespace zelkor {
+namespace {
+
+void Marker(int step) {
+    Trace() << CurrentProcessId() << " ==== PerformAutoInform-" << step << " ====" << EndLine;
+}
+
+bool Finish(bool result) {
+    DebugLog(Text("PerformAutoInform() - END ") + (result ? "TRUE" : "FALSE"));
+    return result;
+}
+
+} // namespace
+
+bool PerformAutoInform() {
+    DebugLog("PerformAutoInform() - START ");
+    Marker(1);
+    const DownloadedUpdateDescriptor downloaded;
+    const Text informName = downloaded.NameOfInformFile();
+    if (downloaded.DownloadURL_UPDATE().empty() || informName.empty()) return Finish(false);
+    Marker(2);
+    Agent().phase = kPhaseDownload;
+    NotifyMonitor(kMonitorSetupDownload, 1);
+    Text error;
+    const bool ok =
+        DownloadFileAU(downloaded.DownloadURL_UPDATE(), informName, kDownloadInform, error);
+    NotifyMonitor(kMonitorSetupDownload, 2);
+    if (!ok) return Finish(false);
+    Marker(3);
+    // Read where the download stored it, within the bound of a token file.
+    const Text page = ParseTokenFile(ReadFileText(ProgramDir(true) + FileNamePart(informName),
+                                                  int64_t(kMaxTokenFileSize), 0))
+                          .rest;
+    const InstalledUpdateDescriptor installed;
+    const bool result =
+        ShowInformPage(MainWindow(), installed.GetAUText("s34", "New Version"),
+                       installed.GetAUText("s35", "Download"), installed.CharSet(),
+                       installed.FontSize(), installed.FontName(), false, downloaded.AutoInformW(),
+                       downloaded.AutoInformH(), downloaded.DownloadURL_INFORM(), page);
+    if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    Marker(4);
+    return Finish(result);
+}
+
+} // namespace zelkor

@@ -1,0 +1,158 @@
+#include <windows.h>
+
+#include "net/http_query.h"
+#include "stub/agent_cycle.h"
+#include "stub/agent_eligibility.h"
+#include "stub/process_state.h"
+#include "ui/message_box.h"
+#include "ui/stub_window.h"
+#include "update/agent_clock.h"
+#include "update/agent_state.h"
+#include "update/descriptor_files.h"
+#include "update/eligibility.h"
+#include "update/scheduler.h"
+#include "update/test_mode.h"
+#include "util/monitor_codes.h"
+#include "util/process_info.h"
+#include "util/run_control.h"
+#include "util/trace.h"
+#include "util/value_helpers.h"
+#include "util/window_helpers.h"
+
+namespace zelkor {
+namespace {
+
+const char* TrueFalse(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+void Marker(const char* text) {
+    Trace() << CurrentProcessId() << text << EndLine;
+}
+
+// Step 6 of the probe: the user asked, so the user hears why nothing came.
+void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
+    const AgentState& state = Agent();
+    const bool connected = InternetConnected();
+    Trace() << CurrentProcessId() << " TestMode=" << TrueFalse(state.testMode)
+            << " InternetConnected=" << TrueFalse(connected) << EndLine;
+    const InstalledUpdateDescriptor installed;
+    switch (ChooseProbeReport(state.testMode, connected, fetchError)) {
+    case ProbeReport::NoConnection:
+        AgentErrorBox(installed.GetAUText("s2", Text()), true);
+        break;
+    case ProbeReport::FetchError:
+        AgentErrorBox(fetchError, true);
+        break;
+    case ProbeReport::NothingToDo: {
+        Text text = installed.GetAUText("s21", Text());
+        if (IsDeveloperMode()) text += "<P><P>(" + IntToText(status) + " - " + reason + ")   ";
+        AgentNoticeBox(text, false);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void AutoUpdateTimerTick() {
+    AgentState& state = Agent();
+    const TickPlan plan = BeginAgentTick(state);
+    if (plan.skip) return;
+    if (plan.justDownload) {
+        Trace() << "-------------- JustDownloadInfoFile ---------------" << EndLine;
+        JustDownloadInfoFile();
+        EndAgentTick(state);
+        return;
+    }
+    {
+        const InstalledUpdateDescriptor installed;
+        SetMsgBoxFont(installed.FontName(), installed.FontSize(), installed.CharSet());
+    }
+    if (plan.postQuit) PostQuitMessage(0);
+    Trace() << CurrentProcessId() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount
+            << EndLine;
+    if (plan.mayProbe) {
+        CheckTestMode(false);
+        int status = 0;
+        {
+            const InstalledUpdateDescriptor installed;
+            status = ShotTimeStatus(state, installed.ProbeSecondsInterval(),
+                                    installed.ProbeSecondsLast(), AgentNow());
+        }
+        Trace() << CurrentProcessId() << " ShotTimeStatus=" << status << EndLine;
+        if (status == 2) state.probingEnabled = false;
+        if (status >= 1 && AsksBeforeProbe(state)) ConfirmProbe(status);
+        if (status >= 1) PerformShot();
+        if (state.interactiveMode == 1) state.interactiveMode = 0;
+    }
+    EndAgentTick(state);
+}
+
+void ConfirmProbe(int& status) {
+    const bool testMode = CheckTestMode(true);
+    const Text address = testMode ? Agent().testModeAddress : OwnDescriptor().GetUpdateBaseUrl();
+    const InstalledUpdateDescriptor installed;
+    const Text text = ConfirmProbeText(
+        installed.GetAUText("s22", Text()), installed.GetAUText("s23", Text()),
+        installed.GetAUText("s24", Text()), address, testMode, installed.ProgramName());
+    if (!AgentAsk(text, false)) status = 0;
+}
+
+void PerformShot() {
+    AgentState& state = Agent();
+    Trace() << CurrentProcessId() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
+    CheckTestMode(true);
+    state.phase = kPhaseProbe;
+    NotifyMonitor(kMonitorInfoDownload, 1);
+    Text fetchError;
+    const bool ok = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(), DownloadedDescriptorPath(),
+                                   kDownloadInfo, fetchError);
+    NotifyMonitor(kMonitorInfoDownload, 2);
+    InstalledUpdateDescriptor(InstalledDescriptorPath()).SetProbeSecondsLast(AgentNow());
+
+    bool done = false;
+    int status = 0;
+    Text reason;
+    if (GetOkToPerformAU(ok, status, reason)) {
+        Marker(" ==== PerformShot-1 ====");
+        done = true;
+        {
+            InstalledUpdateDescriptor installed;
+            installed.SetReAskSecondsLast(AgentNow());
+            installed.SetInstalledStamp(DownloadedUpdateDescriptor().Stamp());
+        }
+        if (DownloadedUpdateDescriptor().AutoInform())
+            PerformAutoInform();
+        else if (PerformAutoUpdate())
+            ReStartAutoUpdateExe();
+        Marker(" ==== PerformShot-2 ====");
+    }
+    if (state.interactiveMode == 1) {
+        WaitPumping(1000, 0);
+        StubWindowUi().ShowWindow(false);
+        if (!done) ReportIdleProbe(fetchError, status, reason);
+    }
+}
+
+bool JustDownloadInfoFile() {
+    NotifyMonitor(kMonitorInfoDownload, 1);
+    Text error;
+    const bool result = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(),
+                                       DownloadedDescriptorPath(), kDownloadInfo, error);
+    NotifyMonitor(kMonitorInfoDownload, 2);
+    return result;
+}
+
+intptr_t AgentWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    AgentState& state = Agent();
+    if (message == wm_ShutDown) {
+        state.stopCountdown = int32_t(wParam);
+        return 0;
+    }
+    InstalledUpdateDescriptor installed;
+    const DownloadedUpdateDescriptor downloaded;
+    return RunAgentCommand(state, installed, downloaded, int32_t(wParam), int32_t(lParam));
+}
+
+} // namespace zelkor

@@ -1,0 +1,169 @@
+#include "ui/inform_dialog.h"
+
+#include <windows.h>
+
+#include <richedit.h>
+#include <shellapi.h>
+
+#include "ui/inform_layout.h"
+#include "util/win_handles.h"
+#include "util/window_helpers.h"
+
+namespace zelkor {
+namespace {
+
+constexpr const char* kClassName = "ZRichEditBox";
+constexpr int kButtonId = 1;
+
+// One dialog at a time; its windows and fonts live while it is up.
+struct InformState {
+    HWND dialog = nullptr;
+    HWND text = nullptr;
+    HWND button = nullptr;
+    Text address;
+    bool done = false;
+};
+
+InformState& State() {
+    static InformState state;
+    return state;
+}
+
+void Place(HWND window) {
+    InformState& state = State();
+    RECT client;
+    GetClientRect(window, &client);
+    const InformAreas areas = InformAreasFor(client.right, client.bottom, state.button != nullptr);
+    if (state.text)
+        MoveWindow(state.text, areas.text.x, areas.text.y, areas.text.width, areas.text.height,
+                   TRUE);
+    if (state.button)
+        MoveWindow(state.button, areas.button.x, areas.button.y, areas.button.width,
+                   areas.button.height, TRUE);
+}
+
+void Paint(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    if (State().button) {
+        RECT band = client;
+        band.top = client.bottom - kInformBand;
+        band.bottom = band.top + 1;
+        FillRect(dc, &band, GetSysColorBrush(COLOR_3DDKSHADOW));
+        band.top = client.bottom - kInformBand + 1;
+        band.bottom = client.bottom;
+        FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK InformProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        Place(window);
+        return 0;
+    case WM_PAINT:
+        Paint(window);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kButtonId && HWND(lParam) == State().button) {
+            ShellOpen(State().address, Text(), SW_SHOWNORMAL);
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        State().done = true;
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HFONT MakeFont(int height, int charset, const Text& face) {
+    return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DWORD(charset), OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
+                       face.c_str());
+}
+
+void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int charset, int fontSize,
+               const Text& fontFace, bool rightToLeft, int width, int height, const Text& address,
+               const Text& text) {
+    InformState& state = State();
+    state = InformState();
+    state.address = address;
+    const Library richEdit(LoadLibraryA("RICHED32.DLL"));
+    const GdiObject buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
+    const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
+
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = InformProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassA(&windowClass);
+
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    state.dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kClassName, title.c_str(),
+                                   WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, x, y,
+                                   width, height, owner, nullptr, instance, nullptr);
+    if (state.dialog) {
+        DWORD style =
+            WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_WANTRETURN;
+        if (rightToLeft) style |= ES_RIGHT;
+        state.text = CreateWindowExA(rightToLeft ? WS_EX_RTLREADING : 0, "RICHEDIT", "", style, 0,
+                                     0, 10, 10, state.dialog, nullptr, instance, nullptr);
+        if (state.text) {
+            SendMessageA(state.text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
+            SendMessageA(state.text, WM_SETFONT, WPARAM(textFont.Get()), 0);
+            SendMessageA(state.text, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
+            SetWindowTextA(state.text, text.c_str());
+        }
+        if (!address.empty()) {
+            state.button = CreateWindowExA(0, "Button", buttonCaption.c_str(),
+                                           WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 10, 10,
+                                           state.dialog, HMENU(kButtonId), instance, nullptr);
+            SendMessageA(state.button, WM_SETFONT, WPARAM(buttonFont.Get()), 0);
+            SetFocus(state.button);
+        }
+        Place(state.dialog);
+        MSG message;
+        while (!state.done && GetMessageA(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    UnregisterClassA(kClassName, instance);
+    state = InformState();
+}
+
+} // namespace
+
+bool ShellOpen(const Text& file, const Text& parameters, int showCommand) {
+    const HINSTANCE result =
+        ShellExecuteA(GetDesktopWindow(), nullptr, file.c_str(),
+                      parameters.empty() ? nullptr : parameters.c_str(), nullptr, showCommand);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool ShowInformPage(HWND__* owner, const Text& title, const Text& buttonCaption, int charset,
+                    int fontSize, const Text& fontFace, bool rightToLeft, int width, int height,
+                    const Text& address, const Text& text) {
+    const Text trimmed = TrimAddress(address);
+    if (text.empty()) {
+        if (trimmed.empty()) return false;
+        ShellOpen(trimmed, Text(), SW_SHOWNORMAL);
+        return true;
+    }
+    RunDialog(owner, title, buttonCaption, charset, fontSize, fontFace, rightToLeft, width, height,
+              trimmed, text);
+    return true;
+}
+
+} // namespace zelkor

@@ -1,0 +1,26 @@
+#include "ui/inform_layout.h"
+
+namespace zelkor {
+
+InformAreas InformAreasFor(int clientWidth, int clientHeight, bool hasButton) {
+    InformAreas areas;
+    areas.text = {3, 0, clientWidth - 3, hasButton ? clientHeight - kInformBand : clientHeight};
+    areas.button = {(clientWidth - 160) / 2, clientHeight - 33, 160, 25};
+    return areas;
+}
+
+Text InformTextFace(const Text& fontFace) {
+    return fontFace.empty() || fontFace == "Tahoma" ? Text("Verdana") : fontFace;
+}
+
+Text TrimAddress(const Text& address) {
+    size_t begin = 0;
+    size_t end = address.size();
+    while (begin < end && static_cast<unsigned char>(address[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(address[end - 1]) <= 0x20)
+        --end;
+    return address.substr(begin, end - begin);
+}
+
+} // namespace zelkor

@@ -1,0 +1,40 @@
+#include "update/update_cycle.h"
+
+namespace zelkor {
+
+ShutdownAction ShutdownActionOf(const Text& method) {
+    if (method == "Issue a Message Box") return ShutdownAction::MessageBox;
+    if (method == "Using WM_CLOSE") return ShutdownAction::Close;
+    if (method == "Using WM_QUIT") return ShutdownAction::Quit;
+    if (method == "Using Terminate Process") return ShutdownAction::Terminate;
+    if (method == "Don't Shut Down") return ShutdownAction::None;
+    return ShutdownAction::WaitOnly;
+}
+
+Text UpdateQuestion(const Text& s11, const Text& s12, const Text& s13, bool confirmInstall,
+                    const Text& programName, bool developerMode) {
+    Text text = ReplaceAll(s11 + (confirmInstall ? s13 : s12), "PROG_NAME", programName);
+    if (developerMode) text = ReplaceAllIgnoreCase(text, "Download", "DOWNLOAD");
+    return text;
+}
+
+Text InstallQuestion(const Text& s14, const Text& programName, bool developerMode) {
+    Text text = ReplaceAll(s14, "PROG_NAME", programName);
+    if (developerMode) text = ReplaceAllIgnoreCase(text, "install", "INSTALL");
+    return text;
+}
+
+Text OriginalInfoFileSwitch(const Text& descriptorPath) {
+    return "/OriginalInfoFile=\"" + descriptorPath + "\"";
+}
+
+Text RestartAgentCommand(const Text& agentFolder, const Text& agentName,
+                         const Text& encodedOverrides) {
+    return agentFolder + agentName + " /_ZZ=99 /WAIT=10 /TRANSIENT=" + encodedOverrides;
+}
+
+bool MayRestartProgram(bool restartWanted, bool wasRunning, bool runsNow) {
+    return restartWanted && wasRunning && !runsNow;
+}
+
+} // namespace zelkor

@@ -1,0 +1,38 @@
+// The update cycle's decisions: the shutdown method named by the
+// descriptor, the texts of its questions, and the command lines it hands on.
+#pragma once
+
+#include "util/text.h"
+
+namespace zelkor {
+
+enum class ShutdownAction {
+    MessageBox, // "Issue a Message Box": ask the user again and again
+    Close,      // "Using WM_CLOSE"
+    Quit,       // "Using WM_QUIT"
+    Terminate,  // "Using Terminate Process"
+    None,       // "Don't Shut Down": no wait either
+    WaitOnly,   // anything else: wait for the user to end the program
+};
+
+// Exact, case-sensitive literals.
+ShutdownAction ShutdownActionOf(const Text& method);
+
+// "s11" + ("s13" when an install question follows, else "s12"), with
+// "PROG_NAME" replaced; developer mode shouts "DOWNLOAD".
+Text UpdateQuestion(const Text& s11, const Text& s12, const Text& s13, bool confirmInstall,
+                    const Text& programName, bool developerMode);
+Text InstallQuestion(const Text& s14, const Text& programName, bool developerMode);
+
+// The engine's switch naming the downloaded descriptor, quoted.
+Text OriginalInfoFileSwitch(const Text& descriptorPath);
+
+// The plain agent's start after an update: the path unquoted, the
+// switches that make it replace the running copy and carry the overrides.
+Text RestartAgentCommand(const Text& agentFolder, const Text& agentName,
+                         const Text& encodedOverrides);
+
+// Shutdown state after the shutdown step: the program ran and has ended.
+bool MayRestartProgram(bool restartWanted, bool wasRunning, bool runsNow);
+
+} // namespace zelkor

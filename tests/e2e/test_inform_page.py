@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""The inform page under Wine: a publication with "AutoInform" shows the
+downloaded page in the inform dialog with its button; the button opens the
+address and closes the dialog; "VersionOriginal" becomes "VersionNew". A
+page whose token is foreign is refused and deleted."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import zelkor_e2e as z  # noqa: E402
+import zelkor_gui as gui  # noqa: E402
+from http_server import TestServer  # noqa: E402
+
+AGENT = 'InfAgent.exe'
+DIALOG = 'ZRichEditBox'
+
+
+def fields(path):
+    with open(path, 'rb') as f:
+        lines = f.read().decode('latin-1').split('\r\n')
+    return dict(line.split('=', 1) for line in lines if '=' in line)
+
+
+class InformPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = gui.Desktop('inform_page')
+        for program in (AGENT, 'X_' + AGENT):
+            gui.wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer' % program,
+                             'Desktop', cls.desktop.name)
+
+    def setUp(self):
+        self.folder = z.work_dir('inform_page_' + self._testMethodName)
+        self.served = os.path.join(self.folder, 'served', 'upd')
+        os.makedirs(self.served)
+        self.server = TestServer(os.path.dirname(self.served),
+                                 z.work_dir('inform_page_server_' + self._testMethodName))
+        self.agent = os.path.join(self.folder, AGENT)
+        self.copy = os.path.join(self.folder, 'X_' + AGENT)
+        self.original = os.path.join(self.folder, 'Editor.original')
+        z.pack('build', '--stub', z.STUB, '--out', self.agent, '--auto-update-prog',
+               '--agent-name', AGENT, '--info-file', 'Editor.info', '--update-base-url',
+               self.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log')
+        z.pack('original', '--out', self.original, '--version', '1', '--probe-interval',
+               '86400', '--text', 's34=News', '--text', 's35=Get it')
+        # The button's address: a batch file that leaves a mark.
+        self.marker = os.path.join(self.folder, 'opened.txt')
+        self.opener = os.path.join(self.folder, 'open.bat')
+        with open(self.opener, 'w') as f:
+            f.write('@echo opened> "%s"\r\n' % z.win_path(self.marker))
+
+    def tearDown(self):
+        for _ in range(10):
+            if not os.path.exists(self.copy):
+                break
+            z.run(self.agent, '/STOP=0')
+            z.wait_until(lambda: not os.path.exists(self.copy), 5)
+        self.server.stop()
+
+    def publish(self, token, page='Version 5 is out.<P>Buy it now.'):
+        inform = os.path.join(self.served, 'News.txt')
+        z.pack('token-file', '--token', token, '--out', inform, '--page-text', page)
+        z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version', '5',
+               '--base-url', self.server.url('upd'), '--inform-file', inform,
+               '--inform-url', '  ' + z.win_path(self.opener) + ' ', '--inform-width', '420')
+
+    def test_page_button_and_version(self):
+        self.publish('publisher')
+        with self.desktop.lock():
+            self.assertEqual(z.run(self.agent), 0)
+            self.assertTrue(z.wait_until(lambda: self.desktop.exists(DIALOG), 60))
+            shown = self.desktop.texts(DIALOG)
+            self.assertEqual(shown['title'], 'News')
+            self.assertIn('Version 5 is out.', shown['text'])
+            self.assertEqual(shown['buttons'], ['Get it'])
+            window = self.desktop.geometry(DIALOG).window
+            self.assertEqual((window[2] - window[0], window[3] - window[1]), (420, 360))
+            self.assertTrue(self.desktop.press(DIALOG, 'Get it'))
+            self.assertTrue(z.wait_until(lambda: not self.desktop.exists(DIALOG), 20))
+        self.assertTrue(z.wait_until(lambda: os.path.exists(self.marker), 30))
+        self.assertTrue(z.wait_until(lambda: fields(self.original)['VersionOriginal'] == '5', 20))
+        self.assertTrue(os.path.exists(os.path.join(self.folder, 'News.txt')))
+
+    def test_foreign_token_is_refused(self):
+        self.publish('intruder')
+        with self.desktop.lock():
+            self.assertEqual(z.run(self.agent), 0)
+            shown = self.desktop.wait_for_box(timeout=60)
+            self.assertIn('Bad Secret Token!', shown['text'])
+            self.assertTrue(self.desktop.press(gui.BOX, '&OK'))
+        self.assertFalse(self.desktop.exists(DIALOG))
+        self.assertFalse(os.path.exists(os.path.join(self.folder, 'News.txt')))
+        self.assertEqual(fields(self.original)['VersionOriginal'], '1')
+
+
+if __name__ == '__main__':
+    z.main()
