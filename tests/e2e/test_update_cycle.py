@@ -24,7 +24,7 @@ TOKEN = 'publisher-token'
 TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
 TEXTS = ['s11=Update PROG_NAME?', 's13= Then install.', 's14=Install PROG_NAME now?',
          's16=PROG_NAME is up to date.', 's17= Restart it?', 's21=Nothing new.',
-         's22=Look for updates of PROG_NAME?']
+         's22=Look for updates of PROG_NAME?', 's15=Please close PROG_NAME.']
 
 
 def fields(path):
@@ -74,9 +74,12 @@ class UpdateCycle(unittest.TestCase):
         if any('PostMessage(WM_DESTROY)' in t for t in log_texts(self.log)):
             z.wait_until(lambda: sum('Create X_ File' in t for t in log_texts(self.log)) >= 2
                          and self.resident_runs(), 40, 0.5)
-        if os.path.exists(os.path.join(self.app, 'X_' + AGENT)):
+        copy = os.path.join(self.app, 'X_' + AGENT)
+        for _ in range(10):
+            if not os.path.exists(copy):
+                break
             z.run(os.path.join(self.app, AGENT), '/STOP=0')
-            z.wait_until(lambda: not os.path.exists(os.path.join(self.app, 'X_' + AGENT)), 30)
+            z.wait_until(lambda: not os.path.exists(copy), 5)
         for process in self.processes:
             if process.poll() is None:
                 process.kill()
@@ -183,6 +186,26 @@ class UpdateCycle(unittest.TestCase):
         requests = [r['path'] for r in self.server.requests()]
         self.assertIn('/upd/Editor.info', requests)
         self.assertIn('/upd/Setup2.exe', requests)
+
+    def test_message_box_method_asks_until_the_program_has_ended(self):
+        self.install_v1()
+        app = self.start_app()
+        self.publish(self.release('Setup2.exe', 2, original=False), '--shutdown', 'message-box')
+        with self.desktop.lock():
+            self.start_agent()
+            shown = self.desktop.wait_for_box(timeout=90)
+            self.assertIn('Please close Editor.exe.', shown['text'])
+            # OK while the program runs brings the request back.
+            self.assertTrue(self.desktop.press(gui.BOX, '&OK'))
+            shown = self.desktop.wait_for_box(timeout=30)
+            self.assertIn('Please close Editor.exe.', shown['text'])
+            self.assertTrue(self.desktop.close('ZelkorSampleApp'))
+            self.assertEqual(app.wait(timeout=30), 0)
+            self.assertTrue(self.desktop.press(gui.BOX, '&OK'))
+        self.assertTrue(self.logged('PerformAutoUpdate() - END    Result=TRUE', 90))
+        self.assertEqual(self.installed()['VersionOriginal'], '2')
+        # Not asked to restart: the program stays ended.
+        self.assertFalse(self.desktop.exists('ZelkorSampleApp'))
 
     def test_foreign_token_is_refused_and_nothing_is_shut_down(self):
         self.install_v1()
