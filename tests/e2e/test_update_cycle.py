@@ -81,9 +81,7 @@ class UpdateCycle(unittest.TestCase):
             z.run(os.path.join(self.app, AGENT), '/STOP=0')
             z.wait_until(lambda: not os.path.exists(copy), 5)
         for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            process.kill()
         z.close_windows_of(APP)
         self.desktop.close('ZelkorSampleApp')
         self.server.stop()

@@ -173,17 +173,24 @@ SETUP_FAILED = 1603
 FIRST_WINDOW_S = 60
 
 
-def close_windows_of(image_name, process):
+def close_windows_of(image_name, process=None):
     """Asks the program's windows to close as a user would, until `process`
-    has ended: a second time only when it is still running, because the
-    stub's first close request only stops a running download."""
-    for _ in range(2):
-        subprocess.run([WINE, 'taskkill', '/IM', image_name], env=wine_env(),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        if wait_until(lambda: process.poll() is not None, timeout=FIRST_WINDOW_S / 2):
+    has ended (without one, a program the test did not start: twice). The
+    stub's first close request only raises its abort flag and the next one
+    closes; an agent's timer tick may clear the flag between them, so the
+    second follows at once when the first did not end it."""
+    for _ in range(3):
+        for _ in range(2):
+            subprocess.run([WINE, 'taskkill', '/IM', image_name], env=wine_env(),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            if process is not None and wait_until(lambda: process.poll() is not None,
+                                                  timeout=0.5):
+                return
+        if process is None:
             return
-
+        if wait_until(lambda: process.poll() is not None, timeout=FIRST_WINDOW_S / 3):
+            return
 
 def wait_for_window(window_class, timeout=FIRST_WINDOW_S):
     """True once a top-level window of that class exists and takes messages."""
