@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: demo test build bootstrap bench
+.PHONY: demo test build bootstrap bench fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -19,7 +19,13 @@ demo: build
 	@python3 scripts/demo.py --build $(BUILD)
 
 # Extraction speed, memory and size against NSIS and the physical limit;
-# prints the table and writes bench/results/.
+# prints the table and writes bench/results/ (size.md: Stub.exe by part).
 bench: build
 	@bash bench/bootstrap.sh
+	@python3 bench/size_breakdown.py --build $(BUILD) --readme >/dev/null
 	@python3 bench/bench.py --build $(BUILD)
+
+# Runs each fuzz target for FUZZ_SECONDS (default 60), one after another;
+# new inputs go to $(BUILD)/fuzz/corpus, findings to $(BUILD)/fuzz/findings.
+fuzz: bootstrap
+	@BUILD=$(BUILD) JOBS=$(JOBS) bash tests/fuzz/run_fuzz.sh

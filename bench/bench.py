@@ -81,17 +81,37 @@ def cached(path, key, make):
 
 
 class Bench:
-    def __init__(self, build, runs, stub, results=None):
+    def __init__(self, build, runs, stub, results=None, scale=1.0):
         self.build = build
-        self.results_folder = results or DEFAULT_RESULTS
+        self.scale = scale
+        # A reduced payload checks the bench; its figures stay out of the
+        # published results.
+        self.results_folder = results or (DEFAULT_RESULTS if scale == 1.0 else
+                                           os.path.join(build, 'bench', 'quick-results'))
         self.runs = runs
         self.work = os.path.join(build, 'bench')
-        self.tools = os.path.join(self.work, 'tools')
-        self.stub = stub or os.path.join(build, 'win64', 'Stub.exe')
+        self.stub_override = stub
         self.product_stub = os.path.join(build, 'win', 'Stub.exe')
+        self.win64_stub = os.path.join(build, 'win64', 'Stub.exe')
         self.pack = os.path.join(build, 'zelkor-pack')
-        os.makedirs(self.tools, exist_ok=True)
         self.results = {}
+
+    def use_tier(self, tier):
+        """Our stub, the tools and the peer's stub of the tier's architecture:
+        the shipped i686 stub against NSIS's x86 stub under 32-bit Wine, else
+        the x86_64 twin against its amd64 stub under wine64."""
+        self.tier = tier
+        self.stub = self.stub_override or tier.stub
+        self.i686 = tier.name == 'i686'
+        self.compiler = 'i686-w64-mingw32-g++' if self.i686 else 'x86_64-w64-mingw32-g++'
+        self.peer_target = 'x86-unicode' if self.i686 else 'amd64-unicode'
+        self.tools = os.path.join(self.work, 'tools-' + tier.name)
+        os.makedirs(self.tools, exist_ok=True)
+        self.results['tier'] = {
+            'name': tier.name, 'wine': tier.wine, 'fallback_reason': tier.fallback_reason,
+            'stub': os.path.relpath(self.stub, ROOT),
+            'machine': self.wine_tier.pe_machine(self.stub),
+            'peer_stub': 'zlib-' + self.peer_target}
 
     # ---- inputs ---------------------------------------------------------
 
@@ -100,10 +120,10 @@ class Bench:
         the same limit built natively."""
         builds = [
             ('mem_probe.exe', 'mem_probe.cpp',
-             ['x86_64-w64-mingw32-g++', '-Os', '-std=c++17', '-mwindows', '-static', '-s'],
+             [self.compiler, '-Os', '-std=c++17', '-mwindows', '-static', '-s'],
              ['-lpsapi']),
             ('limit_inflate.exe', 'limit_inflate.cpp',
-             ['x86_64-w64-mingw32-g++', '-O2', '-std=c++17', '-static', '-s'],
+             [self.compiler, '-O2', '-std=c++17', '-static', '-s'],
              ['-l:libz.a', '-lcomctl32']),
             ('limit_inflate', 'limit_inflate.cpp', ['g++', '-O2', '-std=c++17'], ['-lz']),
         ]
@@ -117,10 +137,12 @@ class Bench:
         self.limit_native = os.path.join(self.tools, 'limit_inflate')
 
     def make_payload(self):
-        self.payload = os.path.join(self.work, 'payload')
-        count, total = payload_maker.ensure(self.payload)
+        self.payload = os.path.join(self.work, 'payload' if self.scale == 1.0 else
+                                    'payload-x%g' % self.scale)
+        count, total = payload_maker.ensure(self.payload, self.scale)
         self.results['payload'] = {
-            'seed': payload_maker.SEED, 'version': payload_maker.version(),
+            'seed': payload_maker.SEED, 'version': payload_maker.version(self.scale),
+            'scale': self.scale,
             'files': count + 1, 'bytes': total + os.path.getsize(self.probe),
             'note': 'generated files plus the memory probe (%s), packed by both' % PROBE_NAME}
 
@@ -130,18 +152,19 @@ class Bench:
             options += ['--add', add]
         if piece_size:
             options += ['--piece-size', str(piece_size)]
-        key = digest(self.stub, self.pack, payload_maker.version(), self.probe, *options)
+        key = digest(self.stub, self.pack, payload_maker.version(self.scale), self.probe,
+                     *options)
         return cached(out, key, lambda: sh(self.pack, 'build', '--stub', self.stub, '--out', out,
                                            *options))
 
     def make_peer(self):
-        folder = os.path.join(self.work, 'peer')
+        folder = os.path.join(self.work, 'peer-' + self.tier.name)
         os.makedirs(folder, exist_ok=True)
         self.peer = os.path.join(folder, 'peer-setup.exe')
-        # A minimal silent zlib installer of the same files; the amd64 target
-        # because only wine64 runs here.
+        # A minimal silent zlib installer of the same files, on the stub of
+        # our stub's architecture (the x86 one is what users compare with).
         script = '\n'.join([
-            'Unicode true', 'Target amd64-unicode', 'SetCompressor zlib',
+            'Unicode true', 'Target ' + self.peer_target, 'SetCompressor zlib',
             'Name "Zelkor bench peer"', 'OutFile "%s"' % self.peer, 'SilentInstall silent',
             'RequestExecutionLevel user', 'InstallDir "$TEMP\\zbench-peer"', 'Section',
             '  SetOutPath "$INSTDIR"', '  File /r "%s/*"' % self.payload,
@@ -151,7 +174,7 @@ class Bench:
             f.write(script)
         version = sh('makensis', '-VERSION').strip()
         self.results['peer_version'] = 'NSIS ' + version
-        key = digest(script, version, payload_maker.version(), self.probe)
+        key = digest(script, version, payload_maker.version(self.scale), self.probe)
         seconds = cached(self.peer, key, lambda: sh('makensis', '-V1', nsi))
         if seconds is not None:
             self.results['peer_build_seconds'] = round(seconds, 1)
@@ -176,13 +199,13 @@ class Bench:
 
     def sizes(self):
         ours_stub = os.path.getsize(self.stub)
-        peer_stub = os.path.join(PEER_STUBS, 'zlib-amd64-unicode')
+        peer_stub = os.path.join(PEER_STUBS, 'zlib-' + self.peer_target)
         sizes = {
             'ours_stub_i686': {'file': os.path.getsize(self.product_stub),
                                'stripped': self.stripped_size(self.product_stub,
                                                               'i686-w64-mingw32-strip')},
-            'ours_stub_x86_64': {'file': ours_stub,
-                                 'stripped': self.stripped_size(self.stub,
+            'ours_stub_x86_64': {'file': os.path.getsize(self.win64_stub),
+                                 'stripped': self.stripped_size(self.win64_stub,
                                                                 'x86_64-w64-mingw32-strip')},
         }
         for name, strip in (('zlib-x86-ansi', 'i686-w64-mingw32-strip'),
@@ -221,8 +244,8 @@ class Bench:
 
     @staticmethod
     def watch_peak(process, peak):
-        # wine64 becomes the Windows process itself, so its VmHWM is the
-        # program's peak resident size as Linux counts it.
+        # The Wine loader becomes the Windows process itself, so its VmHWM
+        # is the program's peak resident size as Linux counts it.
         path = '/proc/%d/status' % process.pid
         while process.poll() is None:
             try:
@@ -306,15 +329,8 @@ class Bench:
         return {'wall_ms': round(seconds * 1000), 'work_ms': float(match.group(3))}
 
     def measure(self):
-        import wine_session
-        self.prefix = wine_session.PREFIX
-        wine_session.start()
-        try:
-            with self.z.TraceViewer(self.work) as viewer:
-                self.measure_in_session(viewer)
-        finally:
-            wine_session.stop(quiet=True)
-            shutil.rmtree(self.drive_c('zbench'), ignore_errors=True)
+        with self.z.TraceViewer(self.work) as viewer:
+            self.measure_in_session(viewer)
 
     def measure_in_session(self, viewer):
         # Warm-up: the installers and the payload in the page cache, Wine's
@@ -342,10 +358,10 @@ class Bench:
         # single block (does memory follow the block?).
         print('bench: memory runs', flush=True)
         memory = {}
-        alone = os.path.join(self.work, 'memory-baseline.exe')
+        alone = os.path.join(self.work, 'memory-baseline-%s.exe' % self.tier.name)
         self.make_ours(alone)
         memory['baseline'] = [self.run_ours(alone, viewer, 'baseline') for _ in range(2)]
-        big = os.path.join(self.work, 'memory-one-block.exe')
+        big = os.path.join(self.work, 'memory-one-block-%s.exe' % self.tier.name)
         large = os.path.join(self.payload, 'data', 'server.log')
         self.make_ours(big, large + '=server.log', piece_size=64 * MIB)
         memory['one_block'] = [self.run_ours(big, viewer, 'one-block') for _ in range(2)]
@@ -417,19 +433,38 @@ class Bench:
 
     def run(self):
         os.environ.update(ZELKOR_BUILD=self.build,
-                          ZELKOR_WIN_BUILD=os.path.join(self.build, 'win64'),
                           ZELKOR_PRODUCT_BUILD=os.path.join(self.build, 'win'),
+                          ZELKOR_WIN64_BUILD=os.path.join(self.build, 'win64'),
                           ZELKOR_PACK=self.pack,
                           # A Wine session of its own, apart from the tests'.
                           ZELKOR_WINE_SESSION=os.path.join(self.build, 'bench-session.json'),
                           ZELKOR_WINE_PREFIX=os.path.join(self.build, 'bench-prefix'))
         sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e'))
+        import wine_session
+        import wine_tier
         import zelkor_e2e
         self.z = zelkor_e2e
+        self.wine_tier = wine_tier
+        self.prefix = wine_session.PREFIX
+        # The session first: it decides which stub, tools and peer run.
+        tier = wine_session.start()
+        try:
+            self.run_in_session(tier)
+        finally:
+            wine_session.stop(quiet=True)
+            shutil.rmtree(self.drive_c('zbench'), ignore_errors=True)
+        self.publish()
 
+    def run_in_session(self, tier):
+        self.use_tier(tier)
+        print('bench: ours %s (%s), the peer NSIS zlib-%s, under %s%s' % (
+            self.results['tier']['stub'], self.results['tier']['machine'], self.peer_target,
+            tier.wine, ('; the fallback, 32-bit Wine does not run here: ' +
+                        tier.fallback_reason) if tier.fallback_reason else ''), flush=True)
         self.make_tools()
         self.make_payload()
-        self.ours = os.path.join(self.work, 'zelkor-setup.exe')
+        self.ours = os.path.join(self.work, 'zelkor-setup-%s%s.exe' % (
+            self.tier.name, '' if self.scale == 1.0 else '-x%g' % self.scale))
         print('bench: packing with zelkor-pack and makensis (reused when unchanged)', flush=True)
         seconds = self.make_ours(self.ours, self.payload)
         if seconds is not None:
@@ -451,6 +486,7 @@ class Bench:
         self.results['runs_per_figure'] = self.runs
         self.results['stub_run'] = os.path.relpath(self.stub, ROOT)
 
+    def publish(self):
         import report
         markdown = report.markdown(self.results)
         folder = self.results_folder
@@ -485,13 +521,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument('--build', default='build')
     parser.add_argument('--runs', type=int, default=int(os.environ.get('BENCH_RUNS', '5')))
-    parser.add_argument('--stub', help='x86_64 stub to run (default: BUILD/win64/Stub.exe)')
+    parser.add_argument('--stub', help='another stub to run, of the architecture that runs '
+                        '(default: BUILD/win/Stub.exe under 32-bit Wine, else '
+                        'BUILD/win64/Stub.exe)')
+    parser.add_argument('--scale', type=float, default=float(os.environ.get('BENCH_SCALE', '1')),
+                        help='payload size and file count factor, for a quick check of the '
+                        'bench (default 1; results then go to BUILD/bench/quick-results)')
     parser.add_argument('--results', help='folder for latest.md and latest.json '
                         '(default: bench/results)')
     args = parser.parse_args()
     build = os.path.abspath(os.path.join(ROOT, args.build))
     Bench(build, args.runs, args.stub and os.path.abspath(args.stub),
-          args.results and os.path.abspath(args.results)).run()
+          args.results and os.path.abspath(args.results), args.scale).run()
     return 0
 
 

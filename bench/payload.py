@@ -30,10 +30,12 @@ TEXT_EXTENSIONS = ('txt', 'xml', 'js', 'ini', 'html', 'css', 'json', 'log')
 MEDIA_EXTENSIONS = ('jpg', 'png', 'zip', 'cab', 'ogg')
 
 
-def version():
-    """Names this generator: a change of its code or seed makes a new payload."""
+def version(scale=1.0):
+    """Names this generator: a change of its code, seed or scale makes a new
+    payload."""
     with open(os.path.abspath(__file__), 'rb') as f:
-        return hashlib.sha256(f.read()).hexdigest()[:16]
+        name = hashlib.sha256(f.read()).hexdigest()[:16]
+    return name if scale == 1.0 else '%s-x%g' % (name, scale)
 
 
 class TextMaker:
@@ -94,18 +96,22 @@ def mixed(rng, size):
     return b''.join(parts)[:size]
 
 
-def files(rng):
-    """Yields (name, bytes) in a fixed order."""
+def files(rng, scale=1.0):
+    """Yields (name, bytes) in a fixed order; `scale` shrinks counts and
+    sizes alike (a quick check of the bench, not a figure to publish)."""
     text = TextMaker(rng)
-    sizes = spread(rng, TEXT_FOLDERS * TEXT_PER_FOLDER, TEXT_TOTAL, 300, 400000)
+    sizes = spread(rng, max(1, int(TEXT_FOLDERS * TEXT_PER_FOLDER * scale)),
+                   int(TEXT_TOTAL * scale), 300, 400000)
     for i, size in enumerate(sizes):
         folder, number = divmod(i, TEXT_PER_FOLDER)
         ext = TEXT_EXTENSIONS[rng.randrange(len(TEXT_EXTENSIONS))]
         yield 'app\\module%02d\\file%04d.%s' % (folder, i, ext), text.make(size)
-    for i, size in enumerate(spread(rng, MEDIA_FILES, MEDIA_TOTAL, 16384, 2 * MIB)):
+    for i, size in enumerate(spread(rng, max(1, int(MEDIA_FILES * scale)),
+                                    int(MEDIA_TOTAL * scale), 16384, 2 * MIB)):
         ext = MEDIA_EXTENSIONS[i % len(MEDIA_EXTENSIONS)]
         yield 'media\\set%d\\item%03d.%s' % (i % 4, i, ext), rng.randbytes(size)
     for name, size, kind in LARGE:
+        size = int(size * scale)
         if kind == 'text':
             data = text.make(size)
         elif kind == 'random':
@@ -115,11 +121,11 @@ def files(rng):
         yield name, data
 
 
-def ensure(folder):
+def ensure(folder, scale=1.0):
     """Makes the payload in `folder` unless it is there for this version.
     Returns (file count, byte count)."""
     stamp_path = folder + '.stamp'
-    wanted = version()
+    wanted = version(scale)
     if os.path.isdir(folder) and os.path.exists(stamp_path):
         with open(stamp_path) as f:
             stamp = f.read().split()
@@ -131,7 +137,7 @@ def ensure(folder):
         os.remove(stamp_path)
     rng = random.Random(SEED)
     count = total = 0
-    for name, data in files(rng):
+    for name, data in files(rng, scale):
         path = os.path.join(folder, *name.split('\\'))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, 'wb') as f:

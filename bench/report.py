@@ -39,12 +39,41 @@ def gap_rows(r):
     return rows
 
 
+def tier_line(r):
+    """Which images ran, and why when it is the fallback."""
+    t = r['tier']
+    line = ('Ours ran as %s (%s, PE machine %s), the peer on NSIS\'s %s stub, both under %s.'
+            % (t['name'], t['stub'], t['machine'], t['peer_stub'], t['wine']))
+    if t['fallback_reason']:
+        line += (' This is the fallback to the x86_64 twin: 32-bit Wine does not run here (%s).'
+                 % t['fallback_reason'])
+    return line
+
+
+def against_peer_rows(r):
+    """Our extraction phase and our whole run beside the peer's whole run."""
+    s = r['summary']
+    peer = s['peer_wall_ms']
+
+    def row(what, ours, bold=False):
+        over = ratio(ours / peer) if peer else 'n/a'
+        return '| %s | %s | %s | %s |' % (what, seconds(ours), optional(peer, seconds),
+                                          '**%s**' % over if bold else over)
+    return [
+        row('Our extraction phase (`UnCompressTime`)', s['ours_extract_ms'], bold=True),
+        row('Our whole run, `/hide` (process start to exit)', s['ours_wall_ms'], bold=True),
+        row('Our whole run less its prescribed fixed waits (%s)'
+            % seconds(s['ours_fixed_waits_ms']), s['ours_wall_ms'] - s['ours_fixed_waits_ms']),
+    ]
+
+
 def markdown(r):
     s = r['summary']
     sizes = r['sizes']
     machine = r['machine']
     payload = r['payload']
     fixed = s['ours_fixed_waits_ms']
+    t = r['tier']
     lines = [
         '# Zelkor benchmark',
         '',
@@ -54,10 +83,19 @@ def markdown(r):
            ' '.join('%.1f' % x for x in machine['load_average_before']),
            ' '.join('%.1f' % x for x in machine['load_average'])),
         '',
-        'Payload: seed %d, %s files, %s bytes (%s), %d file blocks in our package. '
-        'Medians of %d runs; everything ran under wine64 (%s of our stub).'
+        'Payload: seed %d, %s files, %s bytes (%s)%s, %d file blocks in our package. '
+        'Medians of %d runs.'
         % (payload['seed'], count(payload['files']), count(payload['bytes']),
-           mib(payload['bytes']), r['blocks'], r['runs_per_figure'], r['stub_run']),
+           mib(payload['bytes']),
+           '' if payload.get('scale', 1.0) == 1.0 else
+           ', reduced by %g for a quick check' % payload['scale'],
+           r['blocks'], r['runs_per_figure']),
+        '',
+        tier_line(r),
+        '',
+        '| Against the peer | Ours | Peer\'s whole silent run, `/S` | Ours / peer |',
+        '|---|---|---|---|',
+    ] + against_peer_rows(r) + [
         '',
         '| Time | Median |',
         '|---|---|',
@@ -69,14 +107,12 @@ def markdown(r):
         % seconds(s['ours_extract_ms']),
         '| &nbsp;&nbsp;of which the rest (process start, checks, run entry, removal of the '
         'setup folder) | %s |' % seconds(s['ours_other_ms']),
-        '| Peer\'s silent run, `/S` (wall; %s, zlib, amd64 stub) | %s |'
-        % (r.get('peer_version', 'NSIS'), optional(s['peer_wall_ms'], seconds)),
+        '| Peer\'s silent run, `/S` (wall; %s, zlib, %s stub) | %s |'
+        % (r.get('peer_version', 'NSIS'), t['peer_stub'], optional(s['peer_wall_ms'], seconds)),
         '| Limit: bare inflate-and-write of our blocks, under Wine | %s |'
         % seconds(s['limit_wine_ms']),
         '| Limit, same program native on Linux | %s |' % seconds(s['limit_native_ms']),
         '| Wine process start (empty program) | %s |' % seconds(r['wine_process_start_ms']),
-        '| **Our extraction phase / peer\'s silent run** | **%s** |'
-        % ratio(s['extract_over_peer']),
         '| **Our extraction phase / limit under Wine** | **%.2f** |' % s['extract_over_limit'],
         '| Wine\'s own cost: limit under Wine / native | %.2f |'
         % s['wine_cost_limit_wine_over_native'],
@@ -100,7 +136,7 @@ def markdown(r):
         % (count(sizes['ours_stub_i686']['stripped']),
            count(sizes['peer_stub_zlib-x86-ansi']['stripped']),
            count(sizes['peer_stub_zlib-x86-unicode']['stripped'])),
-        '| Stub, stripped, x86_64 (run here) | %s | %s (zlib-amd64-unicode) |'
+        '| Stub, stripped, x86_64 (the twin) | %s | %s (zlib-amd64-unicode) |'
         % (count(sizes['ours_stub_x86_64']['stripped']),
            count(sizes['peer_stub_zlib-amd64-unicode']['stripped'])),
         '| Package of this payload (installer minus stub) | %s | %s |'
@@ -139,6 +175,9 @@ Notes.
   holds at most one read piece, one inflate window and one 1 MiB write buffer,
   so the peak does not follow the file or the block size.
 - Sizes: the peer's stubs are those of Debian's nsis package; the package is
-  the installer less its stub (for the peer, less the amd64 stub it was built
-  with).
+  the installer less its stub (for the peer, less the stub it was built with).
+- Where 32-bit Wine runs, ours is the shipped i686 stub, the peer is built on
+  NSIS's x86 zlib stub (zlib-x86-unicode), and the limit and the probe are
+  i686 programs too; elsewhere all of them are x86_64 (the peer on
+  zlib-amd64-unicode) under wine64.
 """

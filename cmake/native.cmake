@@ -30,29 +30,27 @@ add_executable(pe-header-move tools/pefix/pe_header_move.cpp)
 target_compile_options(pe-header-move PRIVATE ${ZELKOR_WARNINGS})
 
 option(ZELKOR_SKIP_WINDOWS "Build only the native part (for quick unit-test cycles)" OFF)
-# Two Windows builds of the same sources: the i686 product (Stub.exe and
-# zelkor-pack.exe as shipped) and an x86_64 build that the Windows-side tests
-# and scenarios run under wine64, because this kind of machine cannot execute
-# 32-bit Linux programs and so cannot run 32-bit Wine.
+# Two Windows builds of the same sources, each with its test kit and
+# Windows-side tests: the i686 product (Stub.exe and zelkor-pack.exe as
+# shipped), which the tests run under 32-bit Wine where it runs, and an x86_64
+# twin, which they run under wine64 where it does not (tests/e2e/wine_tier.py
+# decides) and which may ship one day.
 set(ZELKOR_WIN_BUILD ${CMAKE_BINARY_DIR}/win)
-set(ZELKOR_WIN_TEST_BUILD ${CMAKE_BINARY_DIR}/win64)
+set(ZELKOR_WIN64_BUILD ${CMAKE_BINARY_DIR}/win64)
 if(NOT ZELKOR_SKIP_WINDOWS)
   foreach(arch i686 x86_64)
     if(arch STREQUAL i686)
       set(target windows)
       set(dir ${ZELKOR_WIN_BUILD})
-      set(role product)
     else()
       set(target windows64)
-      set(dir ${ZELKOR_WIN_TEST_BUILD})
-      set(role test)
+      set(dir ${ZELKOR_WIN64_BUILD})
     endif()
     ExternalProject_Add(${target}
       SOURCE_DIR ${CMAKE_SOURCE_DIR}
       BINARY_DIR ${dir}
       CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}.cmake
                  -DCMAKE_BUILD_TYPE=MinSizeRel
-                 -DZELKOR_WIN_ROLE=${role}
                  -DZELKOR_PE_HEADER_MOVE=$<TARGET_FILE:pe-header-move>
       BUILD_ALWAYS ON
       INSTALL_COMMAND ""

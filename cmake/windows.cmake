@@ -1,5 +1,5 @@
 # MinGW i686 build: Stub.exe, zelkor-pack.exe and the test kit.
-set(ZELKOR_SIZE_FLAGS -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+set(ZELKOR_SIZE_FLAGS -Oz -malign-data=abi -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
 
@@ -15,20 +15,36 @@ list(REMOVE_ITEM ZELKOR_WIN_LAYER_FILES ${ZELKOR_STUB_ENTRY})
 add_library(zelkor_win_layer STATIC ${ZELKOR_WIN_LAYER_FILES})
 target_include_directories(zelkor_win_layer PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(zelkor_win_layer PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
-target_link_libraries(zelkor_win_layer PUBLIC zelkor_logic -l:libz.a comctl32)
+target_link_libraries(zelkor_win_layer PUBLIC zelkor_logic comctl32)
+
+include(cmake/zlib_inflate.cmake)
 
 # The stub: entry + Win32 layer + logic + resources, static runtime and zlib.
 add_executable(Stub WIN32 ${ZELKOR_STUB_ENTRY} ${CMAKE_SOURCE_DIR}/src/stub/stub.rc)
+# The manifest names the build's own architecture (a 64-bit program that
+# claims x86 cannot load the 64-bit Common Controls); the resource compiler
+# finds it in the generated folder.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ZELKOR_MANIFEST_ARCH amd64)
+else()
+  set(ZELKOR_MANIFEST_ARCH x86)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/src/stub/stub.manifest.in
+               ${CMAKE_BINARY_DIR}/generated/stub.manifest @ONLY)
+target_include_directories(Stub PRIVATE ${CMAKE_BINARY_DIR}/generated)
 # The resource compiler's dependency scan does not see the files it embeds.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/stub/stub.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/stub/stub.ico;${CMAKE_SOURCE_DIR}/src/stub/stub.manifest")
+  "${CMAKE_SOURCE_DIR}/src/stub/stub.ico;${CMAKE_BINARY_DIR}/generated/stub.manifest")
 target_compile_options(Stub PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
 # Our own entry (src/stub/entry.cpp) replaces the runtime's start-up files;
 # with auto-import off, data imported from a DLL, which only that start-up
 # code could have fixed up, fails the link instead of the run.
+# The map feeds bench/size_breakdown.py.
 target_link_options(Stub PRIVATE -static -s -nostartfiles -Wl,--gc-sections
-                    -Wl,--disable-auto-import)
-target_link_libraries(Stub PRIVATE zelkor_win_layer)
+                    -Wl,--disable-auto-import -Wl,-Map=$<TARGET_FILE_DIR:Stub>/Stub.map)
+# The logic is named before zlib so that the archive that calls inflate is
+# read before the one that defines it.
+target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
 if(ZELKOR_PE_HEADER_MOVE)
   add_custom_command(TARGET Stub POST_BUILD
     COMMAND ${ZELKOR_PE_HEADER_MOVE} $<TARGET_FILE:Stub>
@@ -43,11 +59,8 @@ target_link_libraries(zelkor-pack-win PRIVATE zelkor_logic -l:libz.a)
 target_link_options(zelkor-pack-win PRIVATE -static -s)
 set_target_properties(zelkor-pack-win PROPERTIES OUTPUT_NAME zelkor-pack)
 
-# The product build stops here; the test build adds the test kit and the
-# Windows-side tests.
-if(NOT ZELKOR_WIN_ROLE STREQUAL "test")
-  return()
-endif()
+# Beside the product, each build has its test kit and Windows-side tests:
+# the tests run the i686 build where 32-bit Wine runs, else the x86_64 one.
 
 add_subdirectory(tools/testkit)
 
@@ -60,5 +73,6 @@ file(GLOB ZELKOR_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_tes
 add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES})
 target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(win_tests PRIVATE ${ZELKOR_WARNINGS})
-target_link_libraries(win_tests PRIVATE zelkor_win_layer GTest::gtest_main)
+# The logic is named before libz.a, which it calls.
+target_link_libraries(win_tests PRIVATE zelkor_win_layer zelkor_logic -l:libz.a GTest::gtest_main)
 target_link_options(win_tests PRIVATE -static)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Quiet and quick
-# when everything is already there.
+# Installs the Debian packages the build and the tests need, and 32-bit Wine
+# (wine32:i386, after adding the i386 architecture) so that the tests run the
+# shipped i686 stub. Quiet and quick when everything is already there.
 set -euo pipefail
 
 need=()
@@ -8,13 +9,27 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 
 packages=(cmake make g++ googletest clang-format python3 xvfb xauth
   x11-utils imagemagick mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  libz-mingw-w64-dev zlib1g-dev wine wine64)
+  libz-mingw-w64-dev zlib1g-dev binutils-source wine wine64
+  clang libclang-rt-dev) # clang and libFuzzer: make fuzz
 for p in "${packages[@]}"; do have "$p" || need+=("$p"); done
-[ ${#need[@]} -eq 0 ] && exit 0
+need32=0
+have wine32:i386 || need32=1
+[ ${#need[@]} -eq 0 ] && [ $need32 -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "bootstrap: installing ${need[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if [ $need32 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "bootstrap: adding the i386 architecture (for 32-bit Wine)"
+  $SUDO dpkg --add-architecture i386
+fi
+echo "bootstrap: installing ${need[*]}${need[*]:+ }$([ $need32 -eq 1 ] && echo wine32:i386)"
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+if [ ${#need[@]} -gt 0 ]; then
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+# Without 32-bit Wine the tests still run, on the x86_64 twin.
+if [ $need32 -eq 1 ] &&
+  ! $SUDO apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; then
+  echo "bootstrap: wine32:i386 could not be installed; the tests will run the x86_64 twin"
+fi

@@ -22,7 +22,10 @@ ZlibInflater::~ZlibInflater() {
 bool ZlibInflater::Fail(int result) {
     failed_ = true;
     error_ = zError(result);
-    if (stream_.msg) error_ += Text(": ") + stream_.msg;
+    if (stream_.msg) {
+        error_ += ": ";
+        error_ += stream_.msg;
+    }
     return false;
 }
 
@@ -59,7 +62,8 @@ bool ZlibInflater::Finish() {
     if (failed_) return false;
     if (ended_) return true;
     failed_ = true;
-    error_ = Text(zError(Z_BUF_ERROR)) + ": the stream ends early";
+    // zError(Z_BUF_ERROR) and why, as one text.
+    error_ = "buffer error: the stream ends early";
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "stub/int64_division.h"
+
 namespace {
 
 [[noreturn]] void Die() {
@@ -73,3 +75,38 @@ extern "C" void __cxa_pure_virtual() {
 // library's prebuilt one would bring the unwinder and the verbose terminate
 // handler (some 100 KB) into the stub.
 template class std::__cxx11::basic_string<char>;
+
+#if defined(__i386__)
+// libgcc's 64-bit division helpers, which the compiler calls on i686, all on
+// one small divider (see stub/int64_division.h).
+extern "C" {
+std::uint64_t __udivmoddi4(std::uint64_t n, std::uint64_t d, std::uint64_t* remainder) {
+    std::uint64_t rest;
+    const std::uint64_t quotient = zelkor::DivideU64(n, d, &rest);
+    if (remainder) *remainder = rest;
+    return quotient;
+}
+std::uint64_t __udivdi3(std::uint64_t n, std::uint64_t d) {
+    return __udivmoddi4(n, d, nullptr);
+}
+std::uint64_t __umoddi3(std::uint64_t n, std::uint64_t d) {
+    std::uint64_t rest;
+    zelkor::DivideU64(n, d, &rest);
+    return rest;
+}
+std::int64_t __divmoddi4(std::int64_t n, std::int64_t d, std::int64_t* remainder) {
+    std::int64_t rest;
+    const std::int64_t quotient = zelkor::DivideS64(n, d, &rest);
+    if (remainder) *remainder = rest;
+    return quotient;
+}
+std::int64_t __divdi3(std::int64_t n, std::int64_t d) {
+    return __divmoddi4(n, d, nullptr);
+}
+std::int64_t __moddi3(std::int64_t n, std::int64_t d) {
+    std::int64_t rest;
+    zelkor::DivideS64(n, d, &rest);
+    return rest;
+}
+}
+#endif

@@ -1,5 +1,6 @@
 list(APPEND ZELKOR_LOGIC
-  src/stub/run_mode.cpp)
+  src/stub/run_mode.cpp
+  src/stub/int64_division.cpp)
 # entry.cpp, cxx_runtime.cpp and zlib_checksums.cpp go into Stub.exe only
 # (cmake/windows.cmake); the rest forms the Win32 layer the tests link too.
 list(APPEND ZELKOR_WIN
@@ -9,4 +10,5 @@ list(APPEND ZELKOR_WIN
   src/stub/process_state.cpp
   src/stub/agent_relaunch.cpp
   src/stub/installer_run_win.cpp
-  src/stub/web_install_win.cpp)
+  src/stub/web_install_win.cpp
+  src/stub/agent_eligibility_win.cpp)

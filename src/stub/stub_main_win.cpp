@@ -10,6 +10,7 @@
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
+#include "update/agent_state.h"
 #include "update/scheduler.h"
 #include "update/test_mode.h"
 #include "util/debug_log.h"
@@ -51,6 +52,8 @@ unsigned long StubMain() {
     const TGFileInfo own(programPath);
     SetOwnDescriptor(&own);
     SetThisIs_AutoUpdateProg(own.AutoUpdateProg() != 0);
+    Agent().installedDescriptorName = own.GetOriginalFileName();
+    Agent().downloadedDescriptorName = own.GetInfoFileName();
     SetDebugLogEnabled(ThisIs_AutoUpdateProg() && own.AgentLog());
     if (IsResidentAgentExe(ThisIs_AutoUpdateProg(), FileNamePart(programPath),
                            own.GetAgentExeName()))
@@ -107,6 +110,8 @@ unsigned long DoRunStubWin() {
         CreateAndRun_X_Exe();
         break;
     case RunMode::ResidentAgent:
+        // The overrides that the plain agent forwards take effect here.
+        DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         DebugLog("CheckTestMode");
         CheckTestMode(true);
         DebugLog("WinMain");

@@ -1,14 +1,10 @@
-// zlib's checksums, replaced for the stub's size. The stub inflates zlib
-// streams only (window bits 15, never gzip), so inflate never calls crc32 and
-// its 8 KB of tables can stay out; adler32 is ours because zlib's copy comes
-// with functions the stub never calls.
+// The Adler-32 that zlib's inflate checks each stream with: ours, because the
+// stub's zlib is built from inflate's sources alone (cmake/zlib_inflate.cmake)
+// and the package code has its own already. No crc32: that zlib is built
+// without gzip support, so nothing calls it.
 #include <zlib.h>
 
 #include "package/adler32.h"
-
-extern "C" uLong ZEXPORT crc32(uLong crc, const Bytef*, uInt) {
-    return crc;
-}
 
 extern "C" uLong ZEXPORT adler32(uLong adler, const Bytef* data, uInt length) {
     if (!data) return 1;

@@ -1,9 +1,21 @@
 #include "update/test_mode.h"
 
+#include <windows.h>
+
+#include "update/agent_state.h"
+#include "util/ini_registry.h"
+
 namespace zelkor {
 
-// Test mode belongs to the update agent, which this build does not carry
-// yet: the check finds nothing to do.
-void CheckTestMode(bool) {}
+bool CheckTestMode(bool force) {
+    AgentState& state = Agent();
+    const uint32_t now = GetTickCount();
+    if (force || TestModeCheckDue(now, state.lastTestModeCheck)) {
+        state.testMode = TestModeValue(RegReadText(kTestModeKey, "TestMode", "0"));
+        state.testModeAddress = RegReadText(kTestModeKey, "TestModeURL", "");
+    }
+    state.lastTestModeCheck = now;
+    return state.testMode;
+}
 
 } // namespace zelkor

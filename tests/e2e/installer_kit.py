@@ -3,7 +3,6 @@ run entry, a raw command line, and what the engine recorded."""
 import os
 import random
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -49,16 +48,9 @@ def build_installer(path, payload, *options, tail='', piece_size='65536'):
 
 
 def run_raw(command_line, env=None, temp=None, timeout=120):
-    """Runs a Windows command line exactly as given; returns the exit status."""
-    environment = z.wine_env()
-    environment.update(env or {})
-    environment['ZELKOR_RAW_COMMAND_LINE'] = command_line
-    if temp:
-        environment['ZELKOR_RAW_TMP'] = temp
-    process = subprocess.Popen([z.WINE, z.testkit('run_raw')], env=environment,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    return process.wait(timeout=timeout)
+    """Runs a Windows command line exactly as given; returns the whole exit
+    code."""
+    return z.WinProcess(command_line, env=env, temp=temp).wait(timeout=timeout)
 
 
 def engine_env(record, exit_code=0, **extra):

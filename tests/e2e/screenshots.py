@@ -3,10 +3,10 @@
 docs/progress-window.png (the progress window in the middle of an
 extraction) and docs/message-box.png (the free-space question).
 
-Needs the build and a running Wine session, as the scenarios do:
+Needs the build and a running Wine session, as the scenarios do (the session
+chooses the build that runs):
     cd build && python3 ../tests/e2e/wine_session.py start
-    ZELKOR_BUILD=$PWD ZELKOR_WIN_BUILD=$PWD/win64 ZELKOR_PACK=$PWD/zelkor-pack \\
-        python3 ../tests/e2e/screenshots.py [OUT_FOLDER]
+    ZELKOR_BUILD=$PWD ZELKOR_PACK=$PWD/zelkor-pack python3 ../tests/e2e/screenshots.py [OUT_FOLDER]
 """
 import os
 import re

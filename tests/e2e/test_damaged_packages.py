@@ -15,7 +15,7 @@ import zelkor_gui as gui  # noqa: E402
 
 ENGINE = z.testkit('sample_engine')
 ENGINE_EXIT = 7
-REFUSED = z.exit_status(z.PACKAGE_INVALID)
+REFUSED = z.PACKAGE_INVALID
 BAD_CRC_TEXT = ('ERROR\r\n\r\nBad CRC!\r\n'
                 'This indicates that your setup file might be corrupted...\r\n')
 # Unusual names, so that a copy found anywhere in the prefix is ours.
@@ -116,7 +116,7 @@ def copies_in_prefix(names):
             for f in files if f in names]
 
 
-class DamagedPackageRuns(unittest.TestCase):
+class DamagedPackageRuns:
     """Runs a package and checks the whole refusal."""
 
     def run_refused(self, exe, *args, stray_names=()):
@@ -148,113 +148,93 @@ class DamagedPackageRuns(unittest.TestCase):
         self.assertEqual(copies_in_prefix({NOTES, DATA}), [])
 
 
-class ChecksumDamage(DamagedPackageRuns):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = z.work_dir('damaged_checksum')
-        payload = write_payload(cls.folder)
-        cls.good = build(installer_in(os.path.join(cls.folder, 'good')), payload)
-        cls.size = os.path.getsize(cls.good)
+def zeroed(at, count):
+    def edit(data):
+        data[at:at + count] = bytes(count)
+        return data
+    return edit
 
-    def damaged(self, name, edit):
-        return derive(self.good, installer_in(os.path.join(self.folder, name)), edit)
 
-    def test_original_runs_its_engine(self):
-        self.run_accepted(self.good)
+def inverted(at, count):
+    def edit(data):
+        for i in range(at, at + count):
+            data[i] ^= 0xFF
+        return data
+    return edit
 
-    def test_flipped_byte_in_the_blocks(self):
-        engine = block_named(self.good, 'setup.exe*')
-        notes = block_named(self.good, NOTES)
-        data = block_named(self.good, DATA)
-        cases = [
-            ('engine-block', engine[0] + 4 + abs(engine[2]) // 2),
-            ('data-block', data[0] + 4 + abs(data[2]) // 2),
-            # Stored data: no zlib check behind the checksum.
-            ('stored-block', notes[0] + 4 + abs(notes[2]) - 2),
-        ]
-        for name, offset in cases:
-            with self.subTest(name):
-                self.run_refused(self.damaged('flip-' + name, flip(offset)))
 
-    def test_truncated_file(self):
-        data = block_named(self.good, DATA)
-        cases = [
-            ('mid-block', data[0] + 4 + abs(data[2]) // 2),
-            ('no-trailer', data[0] + 4 + abs(data[2])),
-            ('last-byte', self.size - 1),
-        ]
-        for name, length in cases:
-            with self.subTest(name):
-                self.run_refused(self.damaged('cut-' + name, lambda d, n=length: d[:n]))
-
-    def test_hidden_run_still_shows_the_box(self):
+def checksum_damage(good):
+    """Any damage is seen by the checksum: [(name, edit, arguments)]."""
+    size = os.path.getsize(good)
+    engine = block_named(good, 'setup.exe*')
+    notes = block_named(good, NOTES)
+    data = block_named(good, DATA)
+    return [
+        ('flip-engine-block', flip(engine[0] + 4 + abs(engine[2]) // 2), ()),
+        ('flip-data-block', flip(data[0] + 4 + abs(data[2]) // 2), ()),
+        # Stored data: no zlib check behind the checksum.
+        ('flip-stored-block', flip(notes[0] + 4 + abs(notes[2]) - 2), ()),
+        ('cut-mid-block', lambda d, n=data[0] + 4 + abs(data[2]) // 2: d[:n], ()),
+        ('cut-no-trailer', lambda d, n=data[0] + 4 + abs(data[2]): d[:n], ()),
+        ('cut-last-byte', lambda d: d[:size - 1], ()),
         # "/hide" skips the window and the question, but the damaged-package
         # box is shown in every run.
-        engine = block_named(self.good, 'setup.exe*')
-        exe = self.damaged('hidden', flip(engine[0] + 100))
-        self.run_refused(exe, '/hide')
+        ('hidden', flip(engine[0] + 100), ('/hide',)),
+    ]
 
 
-class BlockDamage(DamagedPackageRuns):
-    """Damage that only the block reader can see: the checksum is off."""
+def block_damage(good):
+    """With the checksum off, damage only the block reader can see."""
+    size = os.path.getsize(good)
+    data_offset, data_kind, data_length, _ = block_named(good, DATA)
+    notes_offset, notes_kind, _, _ = block_named(good, NOTES)
+    if (data_kind, notes_kind) != ('zlib', 'stored'):
+        raise AssertionError('unexpected block kinds %s, %s' % (data_kind, notes_kind))
+    start = data_offset + 4
+    return [
+        ('zlib-header', zeroed(start, 2), ()),
+        ('zlib-middle', inverted(start + data_length // 2, 16), ()),
+        ('zlib-adler', inverted(start + data_length - 4, 4), ()),
+        ('length-zlib-one-byte-past', set_length(data_offset, size - data_offset - 4 + 1), ()),
+        ('length-zlib-largest', set_length(data_offset, 0x7FFFFFFF), ()),
+        ('length-stored-largest', set_length(notes_offset, -0x7FFFFFFF), ()),
+        ('length-stored-most-negative', set_length(notes_offset, -0x80000000), ()),
+    ]
+
+
+class PackageDamage(DamagedPackageRuns):
+    """One package built with the variant's options: its undamaged original
+    runs its engine, and every damage of the variant's table is refused."""
+
+    options = ()
+    damages = None
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = z.work_dir('damaged_blocks')
+        cls.folder = z.work_dir('damaged_' + cls.__name__)
         payload = write_payload(cls.folder)
-        cls.good = build(installer_in(os.path.join(cls.folder, 'good')), payload,
-                         '--checksum', 'off')
-        cls.size = os.path.getsize(cls.good)
-
-    def damaged(self, name, edit):
-        return derive(self.good, installer_in(os.path.join(self.folder, name)), edit)
+        cls.good = build(installer_in(os.path.join(cls.folder, 'good')), payload, *cls.options)
 
     def test_original_runs_its_engine(self):
         self.run_accepted(self.good)
 
-    def test_bad_zlib_stream(self):
-        offset, kind, length, _ = block_named(self.good, DATA)
-        self.assertEqual(kind, 'zlib')
-        start = offset + 4
-
-        def zeroed(at, count):
-            def edit(data):
-                data[at:at + count] = bytes(count)
-                return data
-            return edit
-
-        def inverted(at, count):
-            def edit(data):
-                for i in range(at, at + count):
-                    data[i] ^= 0xFF
-                return data
-            return edit
-        cases = [
-            ('header', zeroed(start, 2)),
-            ('middle', inverted(start + length // 2, 16)),
-            ('adler', inverted(start + length - 4, 4)),
-        ]
-        for name, edit in cases:
+    def test_damage_is_refused(self):
+        for name, edit, args in type(self).damages(self.good):
             with self.subTest(name):
-                self.run_refused(self.damaged('zlib-' + name, edit))
-
-    def test_block_length_past_the_end(self):
-        data_offset, _, _, _ = block_named(self.good, DATA)
-        notes_offset, notes_kind, _, _ = block_named(self.good, NOTES)
-        self.assertEqual(notes_kind, 'stored')
-        past_end = self.size - data_offset - 4 + 1
-        cases = [
-            ('zlib-one-byte-past', data_offset, past_end),
-            ('zlib-largest', data_offset, 0x7FFFFFFF),
-            ('stored-largest', notes_offset, -0x7FFFFFFF),
-            ('stored-most-negative', notes_offset, -0x80000000),
-        ]
-        for name, offset, length in cases:
-            with self.subTest(name):
-                self.run_refused(self.damaged('length-' + name, set_length(offset, length)))
+                exe = derive(self.good, installer_in(os.path.join(self.folder, name)), edit)
+                self.run_refused(exe, *args)
 
 
-class EscapingNames(DamagedPackageRuns):
+def variant(name, options, damages):
+    return type(name, (PackageDamage, unittest.TestCase),
+                {'options': tuple(options), 'damages': staticmethod(damages)})
+
+
+ChecksumDamage = variant('ChecksumDamage', [], checksum_damage)
+BlockDamage = variant('BlockDamage', ['--checksum', 'off'], block_damage)
+
+
+class EscapingNames(DamagedPackageRuns, unittest.TestCase):
     """Stored names patched after the build (the builder refuses them)."""
 
     CASES = [

@@ -5,6 +5,7 @@ when the file changed or the server does not continue where asked, HTML
 error pages, a missing Content-Length, and the abort flag."""
 import glob
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -211,11 +212,12 @@ class Download(unittest.TestCase):
         self.assertEqual(result['setup'], '')
 
     def test_server_that_cannot_be_reached(self):
+        # Bound but not listening: connections are refused, and no other
+        # program can take the port while the probe runs.
         with socket.socket() as s:
             s.bind(('127.0.0.1', 0))
-            port = s.getsockname()[1]
-        url = 'http://127.0.0.1:%d/setup.exe' % port
-        code, result = self.probe(url, os.path.join(self.folder, 'setup.exe'))
+            url = 'http://127.0.0.1:%d/setup.exe' % s.getsockname()[1]
+            code, result = self.probe(url, os.path.join(self.folder, 'setup.exe'))
         self.assertEqual((code, result['error']),
                          (1, 'Unable to open Internet Connection <P>URL: ' + url))
 
@@ -229,13 +231,13 @@ class Download(unittest.TestCase):
         process = z.start(PROBE, z.win_path(result_file), url, z.win_path(target))
         try:
             self.assertTrue(z.wait_until(
-                lambda: os.path.exists(partial) and os.path.getsize(partial) >= 2 * 10240))
+                lambda: os.path.exists(partial) and os.path.getsize(partial) >= 2 * 10240,
+                z.FIRST_WINDOW_S))
             # A close request, as the stub window gets one: it raises the flag.
             zgui.run_gui_helper('close', 'ZelkorDownloadProbe')
-            self.assertEqual(process.wait(timeout=30), 1)
+            self.assertEqual(process.wait(timeout=z.FIRST_WINDOW_S), 1)
         finally:
-            if process.poll() is None:
-                process.kill()
+            process.kill()
         self.assertEqual(self.fields(result_file)['error'], 'Download Aborted')
         self.assertFalse(os.path.exists(target))
         kept = read(partial)
@@ -261,6 +263,12 @@ class Download(unittest.TestCase):
             env=env, cwd=self.folder, capture_output=True, text=True, timeout=300)
         self.assertEqual(result.returncode, 0, result.stdout[-4000:])
         self.assertNotIn('SKIPPED', result.stdout)
+        # A filter that matched nothing would pass as well.
+        with open(os.path.join(z.SOURCE, 'tests', 'win', 'http_download_test.cpp')) as f:
+            expected = len(re.findall(r'^TEST(?:_F)?\((?:HttpDownloadWinTest|Http404PageWin),',
+                                      f.read(), re.M))
+        self.assertGreater(expected, 0)
+        self.assertIn('[  PASSED  ] %d tests.' % expected, result.stdout)
 
 
 if __name__ == '__main__':

@@ -25,14 +25,14 @@ class Monitor:
                 os.remove(path)
         self.process = z.start(z.testkit('monitor'), self.stub_class, z.win_path(self.out),
                                z.win_path(self.stop_file))
-        if not z.wait_until(lambda: os.path.exists(self.out)):
+        if not z.wait_until(lambda: os.path.exists(self.out), z.FIRST_WINDOW_S):
             raise AssertionError('the monitor did not start')
         return self
 
     def __exit__(self, *exc):
         open(self.stop_file, 'w').close()
         try:
-            self.process.wait(timeout=20)
+            self.process.wait(timeout=z.FIRST_WINDOW_S)
         except Exception:
             self.process.kill()
             raise
@@ -59,7 +59,7 @@ class MonitorNotifications(unittest.TestCase):
         with Monitor(folder, z.win_path(exe)) as monitor:
             installer = z.start(exe, '/hide', env=env)
             self.assertEqual(installer.wait(timeout=60), 0)
-            self.assertTrue(z.wait_until(lambda: '43 0' in monitor.lines(), timeout=10),
+            self.assertTrue(z.wait_until(lambda: '43 0' in monitor.lines(), z.FIRST_WINDOW_S),
                             monitor.lines())
         lines = monitor.lines()
         self.assertEqual(len(lines), 4, lines)

@@ -104,6 +104,9 @@ class InstallerRun(unittest.TestCase):
                 record = os.path.join(folder, 'engine.rec')
                 env = kit.engine_env(record, complete=1 if completes else 0)
                 self.assertEqual(kit.run_raw('"%s" /hide' % z.win_path(exe), env), 0)
+                # The engine ran in both rows: the shortcut kept by the
+                # incomplete run is a decision, not a run that never was.
+                self.assertIsNotNone(kit.record_value(record, 'commandline'))
                 self.assertEqual(kit.record_value(record, 'atom'),
                                  'deleted' if completes else None)
                 self.assertEqual(os.path.exists(start_up), not completes)
@@ -114,9 +117,12 @@ class InstallerRun(unittest.TestCase):
         record = os.path.join(folder, 'engine.rec')
         env = kit.engine_env(record, dialog_ms=2500)
         self.assertEqual(kit.run_raw('"%s" /hide' % z.win_path(exe), env), 0)
-        # The dialog outlived the engine process; the installer ended after it.
+        # The dialog outlived the engine process, and the installer ended
+        # after it: had it not waited, the record would end before the close.
         events = [k + '=' + v for k, v in kit.read_record(record)]
-        self.assertLess(events.index('exit=0'), events.index('dialog=closed'))
+        self.assertIn('dialog=open', events)
+        self.assertEqual([e for e in events if e in ('exit=0', 'dialog=closed')],
+                         ['exit=0', 'dialog=closed'])
 
     def test_a_window_shown_after_a_hidden_extraction_shows_every_step(self):
         folder, exe = self.installer('bars')
@@ -141,23 +147,27 @@ class InstallerRun(unittest.TestCase):
             self.assertEqual(run.wait(timeout=60), 0)
 
     def test_a_short_temp_drive_moves_the_extraction_to_a_roomier_one(self):
+        # The package says it needs 64 MB. The short temp drive is a 1 MB
+        # file system where one may be mounted, else a Unix folder whose file
+        # system has no free space at all (and takes no setup folder either);
+        # the roomier drive is C:.
         small = os.path.join(self.folder, 'small-temp')
         os.makedirs(small)
-        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
-                          capture_output=True).returncode != 0:
-            self.skipTest('cannot mount a small file system here')
+        mounted = subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
+                                 capture_output=True).returncode == 0
         try:
-            # The package says it needs 64 MB: more than the 1 MB temp drive.
+            temp = small if mounted else '/proc/self'
             folder, exe = self.installer('alt-temp', '--space-table', ','.join(['67108864'] * 9))
             record = os.path.join(folder, 'engine.rec')
             status = kit.run_raw('"%s" /hide' % z.win_path(exe), kit.engine_env(record),
-                                 temp=z.win_path(small))
+                                 temp=z.win_path(temp))
             self.assertEqual(status, 0)
             module = kit.record_value(record, 'module')
             self.assertRegex(module, r'^C:\\TEMP(\\TEMP)?_\d+\\setup\.exe$')
             self.assertFalse(os.path.exists(kit.unix_path(module[:module.rindex('\\')])))
         finally:
-            subprocess.run(['umount', small])
+            if mounted:
+                subprocess.run(['umount', small])
 
 
 if __name__ == '__main__':

@@ -3,7 +3,6 @@
 shows the free-space question and its own window in the user's language, and
 in English on a system whose language the file does not have."""
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -56,7 +55,7 @@ class Localisation(unittest.TestCase):
     def question(self, env, titles):
         """The free-space question of this installer, once it is up: other
         programs of the session may show message boxes of the same class."""
-        end = time.time() + 30
+        end = time.time() + z.FIRST_WINDOW_S
         while time.time() < end:
             status, box = gui(env, 'text', 'ZMsgBox')
             if status == 0 and box and box[0] == ('title', titles):
@@ -77,9 +76,7 @@ class Localisation(unittest.TestCase):
             with self.subTest(locale=locale, answer=answer):
                 env = z.wine_env()
                 env.update(LC_ALL=locale, ZELKOR_ENGINE_EXIT=str(ENGINE_EXIT))
-                process = subprocess.Popen([z.WINE, self.installer], env=env,
-                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL)
+                process = z.start(self.installer, env=env)
                 try:
                     box = self.question(env, texts['box'])
                     self.assertEqual([v for k, v in box if k == 'button'], texts['buttons'])
@@ -94,11 +91,9 @@ class Localisation(unittest.TestCase):
                     self.assertIn(('static', texts['caption']), window)
 
                     self.assertEqual(gui(env, 'press', 'ZMsgBox', texts[answer])[0], 0)
-                    self.assertEqual(process.wait(timeout=60), z.exit_status(exit_code))
+                    self.assertEqual(process.wait(), exit_code)
                 finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
+                    process.kill()
 
 
 if __name__ == '__main__':

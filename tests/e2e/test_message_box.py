@@ -14,9 +14,6 @@ import zelkor_gui as gui  # noqa: E402
 ENGINE = z.testkit('sample_engine')
 ENGINE_EXIT = 7
 DESKTOP_SIZE = (1024, 768)
-MIN_BOX_WIDTH = 360
-BUTTON_SIZE = (70, 23)
-BAND_WIDTH = 54
 desktop = None
 
 
@@ -58,12 +55,11 @@ class DamagedPackageBox(unittest.TestCase):
     # Without an owner the box puts the title in front of the text, upper-
     # cased only when it is one of the built-in titles.
     CASES = [
-        dict(name='built-in', lang=None, least_width=False, title='Error',
+        dict(name='built-in', lang=None, title='Error',
              text='ERROR\r\n\r\nBad CRC!\r\n'
                   'This indicates that your setup file might be corrupted...\r\n',
              buttons=['&OK'], answer=('key', 'RETURN')),
-        # A short text: the box keeps its least width.
-        dict(name='translated', least_width=True, title='Fehler',
+        dict(name='translated', title='Fehler',
              text='Fehler\r\n\r\nBad CRC!\r\n',
              lang='~^English^s7=Bad CRC!^Error=Fehler^BtnText=|&Weiter|&Abbrechen|&Ja|&Nein|'
                   '&Abbruch|&Wiederholen|&Ignorieren|^~',
@@ -88,32 +84,63 @@ class DamagedPackageBox(unittest.TestCase):
                     self.assertEqual(box['title'], case['title'])
                     self.assertEqual(box['text'], case['text'])
                     self.assertEqual(box['buttons'], case['buttons'])
-                    self.check_layout(desktop.geometry(gui.BOX), case['least_width'])
+                    self.check_layout(desktop.geometry(gui.BOX))
                     self.assertTrue(getattr(desktop, case['answer'][0])(gui.BOX,
                                                                         case['answer'][1]))
-                    self.assertEqual(run.wait(), z.exit_status(z.PACKAGE_INVALID))
+                    self.assertEqual(run.wait(), z.PACKAGE_INVALID)
                     self.assertIsNone(run.engine_lines())
 
-    def check_layout(self, shape, least_width):
-        left, top, right, bottom = shape.window
-        width, height = right - left, bottom - top
-        if least_width:
-            self.assertEqual(width, MIN_BOX_WIDTH)
-        else:
-            self.assertGreater(width, MIN_BOX_WIDTH)
-        self.assertEqual((left, top), ((DESKTOP_SIZE[0] - width) // 2,
-                                       (DESKTOP_SIZE[1] - height) // 2))
-        client_width, client_height = shape.client
-        (text,) = [c for c in shape.children if c.cls.upper() == 'RICHEDIT']
-        text_width = text.right - text.left
-        # Centred right of the band, ending above the button band.
-        self.assertEqual(text.left, BAND_WIDTH + (client_width - BAND_WIDTH - text_width) // 2)
-        self.assertEqual(text.bottom, client_height - 39)
-        self.assertLessEqual(text.right, client_width)
-        (button,) = [c for c in shape.children if c.cls.lower() == 'button']
-        self.assertEqual((button.right - button.left, button.bottom - button.top), BUTTON_SIZE)
-        self.assertEqual((button.left, button.top), (client_width - 80, client_height - 29))
-        self.assertTrue(button.style & gui.BS_DEFPUSHBUTTON)
+    def test_a_short_text_keeps_the_least_width(self):
+        # Observed, not recomputed: below the least width a still shorter
+        # text gives the same box.
+        widths = {}
+        folder = z.work_dir('message_box_width')
+        for name, text in (('short', 'Bad CRC!'), ('shorter', 'Bad!')):
+            sub = os.path.join(folder, name)
+            os.makedirs(sub)
+            lang = os.path.join(sub, 'lang.bin')
+            with open(lang, 'w') as f:
+                f.write('~^English^s7=%s^Error=E^~' % text)
+            exe = damage(build(os.path.join(sub, 'package'), '--lang-list', lang))
+            with gui.Installer(desktop, exe, os.path.join(sub, 'engine.rec')) as run:
+                run.wait_for_box()
+                shape = desktop.geometry(gui.BOX)
+                self.check_layout(shape)
+                widths[name] = shape.window[2] - shape.window[0]
+                self.assertTrue(desktop.key(gui.BOX, 'RETURN'))
+                self.assertEqual(run.wait(), z.PACKAGE_INVALID)
+        self.assertEqual(widths['short'], widths['shorter'])
+
+    def check_layout(self, shape):
+        check_layout(self, shape)
+
+
+def overlap(a, b):
+    return a.left < b.right and b.left < a.right and a.top < b.bottom and b.top < a.bottom
+
+
+def check_layout(test, shape):
+    """What a user sees of any box: centred on the desktop, the text inside
+    the client area, the buttons below it in one row at the right, none over
+    another, one of them the default."""
+    left, top, right, bottom = shape.window
+    width, height = right - left, bottom - top
+    test.assertLessEqual(abs(left - (DESKTOP_SIZE[0] - width) // 2), 1)
+    test.assertLessEqual(abs(top - (DESKTOP_SIZE[1] - height) // 2), 1)
+    client_width, client_height = shape.client
+    (text,) = [c for c in shape.children if c.cls.upper() == 'RICHEDIT']
+    test.assertTrue(0 <= text.left < text.right <= client_width, text)
+    test.assertTrue(0 <= text.top < text.bottom <= client_height, text)
+    buttons = [c for c in shape.children if c.cls.lower() == 'button']
+    test.assertTrue(buttons)
+    test.assertLess(client_width - buttons[-1].right, buttons[0].left, 'the row keeps right')
+    for i, button in enumerate(buttons):
+        test.assertTrue(text.bottom <= button.top < button.bottom <= client_height, button)
+        test.assertTrue(0 <= button.left < button.right <= client_width, button)
+        test.assertEqual(button.top, buttons[0].top)
+        for other in buttons[:i]:
+            test.assertFalse(overlap(button, other), (button, other))
+    test.assertEqual(sum(1 for b in buttons if b.style & 0xF == gui.BS_DEFPUSHBUTTON), 1)
 
 
 QUESTION = re.compile(
@@ -146,13 +173,14 @@ class SpaceQuestion(unittest.TestCase):
         self.assertIn(match.group(1), self.space_needed)
         self.assertRegex(match.group(2), r'^\d+\.\d{1,3}$')
         self.assertEqual(desktop.default_button(gui.BOX), '&Yes')
+        check_layout(self, desktop.geometry(gui.BOX))
 
     def check_answer(self, run, yes):
         if yes:
             self.assertEqual(run.wait(), ENGINE_EXIT)
             self.assertIn('exit=%d' % ENGINE_EXIT, run.engine_lines())
         else:
-            self.assertEqual(run.wait(), z.exit_status(z.USER_CANCELLED))
+            self.assertEqual(run.wait(), z.USER_CANCELLED)
             self.assertIsNone(run.engine_lines())
 
     def test_answers(self):

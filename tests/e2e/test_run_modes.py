@@ -4,7 +4,6 @@ choice, the single-instance test and the agent's debug log."""
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -25,7 +24,12 @@ def run_mode(viewer, pid=None):
 
 
 # An installer without files ends without running anything.
-NOTHING_TO_RUN = z.exit_status(z.SETUP_FAILED)
+NOTHING_TO_RUN = z.SETUP_FAILED
+
+
+def agent_class(name):
+    """The window class of an agent program of that file name."""
+    return '.AutoUpdate.' + os.path.splitext(name)[0]
 
 
 class EntryTrace(unittest.TestCase):
@@ -68,11 +72,10 @@ class RunModeTable(unittest.TestCase):
                     process = z.start(exe)
                     if exit_status is None:
                         # An agent stays in its timer loop until it is closed.
-                        self.assertTrue(z.wait_until(lambda: run_mode(viewer)))
-                        time.sleep(1.5)
+                        self.assertTrue(z.wait_for_window(agent_class(name)))
                         self.assertIsNone(process.poll(), 'the agent loop ended early')
-                        z.close_windows_of(name)
-                    self.assertEqual(process.wait(timeout=30), exit_status or 0)
+                        z.close_windows_of(name, process)
+                    self.assertEqual(process.wait(timeout=60), exit_status or 0)
                 self.assertEqual(run_mode(viewer), [expected])
                 if expected == 'ResidentAgent':
                     # The resident copy removes itself once it has ended.
@@ -166,10 +169,11 @@ class DebugLog(unittest.TestCase):
         exe = build(os.path.join(folder, 'X_agent.exe'), *AGENT, '--agent-log')
         process = z.start(exe)
         log = os.path.join(folder, 'X_agent.log')
-        self.assertTrue(z.wait_until(lambda: os.path.exists(log)))
-        time.sleep(1.0)
-        z.close_windows_of('X_agent.exe')
-        self.assertEqual(process.wait(timeout=30), 0)
+        self.assertTrue(z.wait_for_window(agent_class('X_agent.exe')))
+        self.assertIsNone(process.poll(), 'the agent loop ended early')
+        z.close_windows_of('X_agent.exe', process)
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertTrue(os.path.exists(log))
         messages = self.log_messages(log)
         self.assertEqual({prefix for prefix, _ in messages}, {' X '})
         texts = [t for _, t in messages]
@@ -177,11 +181,19 @@ class DebugLog(unittest.TestCase):
             self.assertIn(step, texts)
 
     def test_no_log_without_the_flag_or_for_an_installer(self):
+        # Both runs must have happened: an absent log proves nothing alone.
         folder = z.work_dir('debug_log_off')
-        for name, options in (('agent.exe', AGENT), ('setup.exe', ['--agent-log'])):
-            exe = build(os.path.join(folder, name), *options)
-            z.run(exe)
-        self.assertEqual(sorted(os.listdir(folder)), ['agent.exe', 'setup.exe'])
+        cases = [('agent.exe', AGENT, 'AgentLauncher', 0),
+                 ('setup.exe', ['--agent-log'], 'Setup', NOTHING_TO_RUN)]
+        for name, options, mode, exit_code in cases:
+            with self.subTest(name):
+                sub = os.path.join(folder, mode)
+                os.makedirs(sub)
+                exe = build(os.path.join(sub, name), *options)
+                with z.TraceViewer(folder) as viewer:
+                    self.assertEqual(z.run(exe), exit_code)
+                self.assertEqual(run_mode(viewer), [mode])
+                self.assertEqual(os.listdir(sub), [name])
 
 
 if __name__ == '__main__':

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The shipped i686 stub and its x86_64 test twin: PE header at 0x100,
-logical size, resources, and the builder's view of them."""
+"""The shipped i686 stub and its x86_64 twin: PE header at 0x100, logical
+size, resources, manifests, and the builder's view of them."""
 import os
+import re
 import struct
 import sys
 import unittest
@@ -17,7 +18,7 @@ def inspect(path):
 
 class StubImage(unittest.TestCase):
     def test_both_builds_have_their_pe_header_at_0x100(self):
-        for path, machine in ((z.PRODUCT_STUB, 0x14C), (z.STUB, 0x8664)):
+        for path, machine in ((z.PRODUCT_STUB, 0x14C), (z.WIN64_STUB, 0x8664)):
             with self.subTest(path=path):
                 with open(path, 'rb') as f:
                     data = f.read()
@@ -31,6 +32,19 @@ class StubImage(unittest.TestCase):
                 self.assertEqual(info['PeImage'], 'yes')
                 self.assertEqual(info['LogicalSize'], str(len(data)))
                 self.assertEqual(info['Package'], 'no')
+
+    def test_each_manifest_names_its_build_and_any_common_controls(self):
+        for path, arch in ((z.PRODUCT_STUB, 'x86'), (z.WIN64_STUB, 'amd64')):
+            with self.subTest(path=path):
+                with open(path, 'rb') as f:
+                    data = f.read()
+                manifest = data[data.index(b'<assembly'):data.index(b'</assembly>')].decode()
+                identities = re.findall(r'<assemblyIdentity [^>]*>', manifest)
+                self.assertEqual(len(identities), 2)
+                self.assertIn('name="Zelkor.Stub"', identities[0])
+                self.assertIn('processorArchitecture="%s"' % arch, identities[0])
+                self.assertIn('name="Microsoft.Windows.Common-Controls"', identities[1])
+                self.assertIn('processorArchitecture="*"', identities[1])
 
     def test_product_carries_icon_manifest_and_version(self):
         with open(z.PRODUCT_STUB, 'rb') as f:

@@ -108,7 +108,7 @@ class WebInstaller(unittest.TestCase):
                 folder, exe = self.web_installer('refused-' + setup_name, setup_name)
                 status, engine = self.run_installer(exe, folder, self.refused_with(message))
                 self.server.configure('/' + setup_name)
-                self.assertEqual(status, z.exit_status(z.SETUP_FAILED))
+                self.assertEqual(status, z.SETUP_FAILED)
                 self.assertIsNone(engine)
 
     def test_the_size_question_can_decline_the_download(self):
@@ -120,7 +120,7 @@ class WebInstaller(unittest.TestCase):
             self.assertIn('Size: %s MB' % megabytes, texts['text'])
             self.desktop.press(gui.BOX, 'No')
         status, engine = self.run_installer(exe, folder, decline)
-        self.assertEqual(status, z.exit_status(z.USER_CANCELLED))
+        self.assertEqual(status, z.USER_CANCELLED)
         self.assertIsNone(engine)
         self.assertEqual(self.server.requests('/' + FULL), [])
 
@@ -130,7 +130,7 @@ class WebInstaller(unittest.TestCase):
         self.server.configure('/' + FULL, cut_after=size // 2)
         status, engine = self.run_installer(
             exe, folder, self.refused_with('Unable to open Internet Connection'))
-        self.assertEqual(status, z.exit_status(z.SETUP_FAILED))
+        self.assertEqual(status, z.SETUP_FAILED)
         self.assertIsNone(engine)
         partial = [p for p in os.listdir(os.path.dirname(self.target)) if p.startswith(FULL + '.')]
         self.assertEqual(len(partial), 1, 'the partial file stays for a later run')

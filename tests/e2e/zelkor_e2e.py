@@ -4,24 +4,44 @@ import json
 import os
 import shutil
 import subprocess
+import sys
+import tempfile
 import time
 import unittest
 
+import wine_tier
+
 BUILD = os.environ.get('ZELKOR_BUILD', os.path.join(os.path.dirname(__file__), '..', '..', 'build'))
-WIN_BUILD = os.environ.get('ZELKOR_WIN_BUILD', os.path.join(BUILD, 'win'))
 PACK = os.environ.get('ZELKOR_PACK', os.path.join(BUILD, 'zelkor-pack'))
 SOURCE = os.environ.get('ZELKOR_SOURCE', os.path.join(os.path.dirname(__file__), '..', '..'))
 # One Wine session (prefix, wineserver, display) per file; the demo has its own.
 SESSION_FILE = os.environ.get('ZELKOR_WINE_SESSION', os.path.join(BUILD, 'wine-session.json'))
-PRODUCT_BUILD = os.environ.get('ZELKOR_PRODUCT_BUILD', os.path.join(BUILD, 'win'))
-STUB = os.path.join(WIN_BUILD, 'Stub.exe')
+# Both Windows builds, whichever tier runs: the shipped i686 one and its
+# x86_64 twin.
+PRODUCT_BUILD, WIN64_BUILD = wine_tier.folders(BUILD)
 PRODUCT_STUB = os.path.join(PRODUCT_BUILD, 'Stub.exe')
+WIN64_STUB = os.path.join(WIN64_BUILD, 'Stub.exe')
+WINE64 = wine_tier.WINE64
+WINESERVER = wine_tier.WINESERVER
 
-# The scenarios run the x86_64 build under wine64: 32-bit Linux programs,
-# and so 32-bit Wine, cannot run on this kind of machine.
-WINE = '/usr/lib/wine/wine64' if os.path.exists('/usr/lib/wine/wine64') else 'wine64'
-WINESERVER = ('/usr/lib/wine/wineserver64' if os.path.exists('/usr/lib/wine/wineserver64')
-              else 'wineserver')
+
+def use_tier(tier):
+    """Runs Windows programs as `tier` says: WINE is its loader, WIN_BUILD
+    its build folder (with the test kit), STUB its stub."""
+    global TIER, WINE, WIN_BUILD, STUB
+    TIER, WINE, WIN_BUILD, STUB = tier, tier.wine, tier.build, tier.stub
+
+
+def session_tier():
+    """The tier the running Wine session chose; the i686 one before any."""
+    try:
+        with open(SESSION_FILE) as f:
+            return wine_tier.from_dict(json.load(f)['tier'])
+    except (OSError, KeyError, ValueError):
+        return wine_tier.i686(BUILD)
+
+
+use_tier(session_tier())
 
 
 def testkit(name):
@@ -44,7 +64,13 @@ def win_path(path):
 
 def work_dir(name):
     """A fresh folder for one scenario, inside the build tree."""
-    path = os.path.join(BUILD, 'e2e-work', name)
+    path = os.path.abspath(os.path.join(BUILD, 'e2e-work', name))
+    # A killed run may have left a file system mounted inside.
+    with open('/proc/mounts') as f:
+        mounted = [line.split()[1] for line in f]
+    for point in mounted:
+        if point.startswith(path + '/'):
+            subprocess.run(['umount', '-l', point], capture_output=True)
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
     return path
@@ -59,28 +85,81 @@ def pack(*args):
     return result.stdout
 
 
-def start(exe, *args, env=None):
-    """Starts a Windows program under Wine without waiting; `env` adds
-    variables to its environment."""
-    environment = wine_env()
-    environment.update(env or {})
-    return subprocess.Popen([WINE, exe, *args], env=environment, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def quote(argument):
+    """One argument of a Windows command line."""
+    if argument and not any(c in argument for c in ' \t"'):
+        return argument
+    return '"%s"' % argument.replace('"', '\\"')
 
 
-def run(exe, *args, timeout=60, env=None):
-    """Runs a Windows program under Wine and returns its exit status."""
-    process = start(exe, *args, env=env)
-    try:
-        return process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        raise
+class WinProcess:
+    """A Windows program run under the test kit's runner, which hands over
+    its whole 32-bit exit code (Wine gives a Linux parent only the low 8
+    bits) and kills it when the runner is killed."""
+
+    def __init__(self, command_line, env=None, temp=None, desktop=None):
+        folder = os.path.join(BUILD, 'e2e-work', 'exit-codes')
+        os.makedirs(folder, exist_ok=True)
+        handle, self.exit_file = tempfile.mkstemp(dir=folder, suffix='.exit')
+        os.close(handle)
+        os.remove(self.exit_file)
+        self.command_line = command_line
+        environment = wine_env()
+        environment.update(env or {})
+        environment.update(ZELKOR_RAW_COMMAND_LINE=command_line,
+                           ZELKOR_RAW_EXIT_FILE=win_path(self.exit_file))
+        if temp:
+            environment['ZELKOR_RAW_TMP'] = temp
+        if desktop:
+            environment['ZELKOR_RAW_DESKTOP'] = desktop
+        self.process = subprocess.Popen([WINE, testkit('run_raw')], env=environment,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.code = None
+
+    def _exit_code(self):
+        if self.code is None:
+            try:
+                with open(self.exit_file) as f:
+                    text = f.read()
+            except FileNotFoundError:
+                raise AssertionError('no exit code of %s (runner status %s)' %
+                                     (self.command_line, self.process.returncode))
+            os.remove(self.exit_file)
+            if text == 'start-failed':
+                raise AssertionError('%s could not be started' % self.command_line)
+            self.code = int(text)
+        return self.code
+
+    def poll(self):
+        """None while running, else the whole exit code."""
+        return None if self.process.poll() is None else self._exit_code()
+
+    def wait(self, timeout=120):
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise
+        return self._exit_code()
+
+    def kill(self):
+        """Ends the runner, and with it the program and what it started."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
-def exit_status(windows_code):
-    """What a Linux parent sees of a Windows exit code: its low 8 bits."""
-    return windows_code & 0xFF
+def start(exe, *args, env=None, temp=None, desktop=None):
+    """Starts a Windows program (a Unix path) under Wine without waiting;
+    `env` adds variables to its environment."""
+    command_line = ' '.join(quote(a) for a in (win_path(exe), *args))
+    return WinProcess(command_line, env=env, temp=temp, desktop=desktop)
+
+
+def run(exe, *args, timeout=120, env=None):
+    """Runs a Windows program under Wine and returns its whole exit code."""
+    return start(exe, *args, env=env).wait(timeout=timeout)
 
 
 # The installer's own exit codes when no engine ran.
@@ -89,13 +168,29 @@ USER_CANCELLED = 1602
 SETUP_FAILED = 1603
 
 
-def close_windows_of(image_name):
-    """Asks the program's windows to close as a user would: twice, because
-    the stub's first close request only stops a running download."""
+# How long a first window or a helper may take to come up on a loaded
+# machine: the first start of a program in a run loads fonts and libraries.
+FIRST_WINDOW_S = 60
+
+
+def close_windows_of(image_name, process):
+    """Asks the program's windows to close as a user would, until `process`
+    has ended: a second time only when it is still running, because the
+    stub's first close request only stops a running download."""
     for _ in range(2):
         subprocess.run([WINE, 'taskkill', '/IM', image_name], env=wine_env(),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.3)
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if wait_until(lambda: process.poll() is not None, timeout=FIRST_WINDOW_S / 2):
+            return
+
+
+def wait_for_window(window_class, timeout=FIRST_WINDOW_S):
+    """True once a top-level window of that class exists and takes messages."""
+    return subprocess.run([WINE, testkit('gui_helper'), '-', 'wait', window_class,
+                           str(int(timeout * 1000))], env=wine_env(), stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=timeout + FIRST_WINDOW_S).returncode == 0
 
 
 def wait_until(predicate, timeout=20.0, step=0.05):
@@ -119,16 +214,16 @@ class TraceViewer:
             if os.path.exists(path):
                 os.remove(path)
         self.process = start(testkit('trace_viewer'), win_path(self.out), win_path(self.stop_file))
-        if not wait_until(lambda: os.path.exists(self.out)):
+        if not wait_until(lambda: os.path.exists(self.out), FIRST_WINDOW_S):
             raise AssertionError('the trace viewer did not start')
         return self
 
     def __exit__(self, *exc):
         open(self.stop_file, 'w').close()
         try:
-            self.process.wait(timeout=20)
+            self.process.wait(timeout=FIRST_WINDOW_S)
         except subprocess.TimeoutExpired:
-            self.process.kill()
+            pass  # killed by the wait
 
     def messages(self):
         """[(channel, text)] in the order received."""
@@ -150,5 +245,17 @@ class TraceViewer:
         return self.text().split('\n')
 
 
+# CTest's SKIP_RETURN_CODE: the scenario passed, but some case could not run
+# here, and CTest says so instead of showing a pass.
+SKIPPED = 77
+
+
 def main():
-    unittest.main(verbosity=2)
+    program = unittest.main(verbosity=2, exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun == 0:
+        print('no test ran')
+        sys.exit(1)
+    sys.exit(SKIPPED if result.skipped else 0)

@@ -38,7 +38,8 @@ def run_gui_helper(command, window_class, *args, helper=None, env=None, encoding
     current desktop: (exit code, [(name, raw value)])."""
     result = subprocess.run([z.WINE, helper or z.testkit('gui_helper'), '-', command,
                              window_class, *args], env=env or z.wine_env(),
-                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                            stdin=subprocess.DEVNULL, capture_output=True,
+                            timeout=2 * z.FIRST_WINDOW_S)
     pairs = [line.split('=', 1) for line in result.stdout.decode(encoding).splitlines()
              if '=' in line]
     return result.returncode, [(name, value) for name, value in pairs]
@@ -136,7 +137,7 @@ class Desktop:
                   if c.cls.lower() == 'button' and c.style & 0xF == BS_DEFPUSHBUTTON]
         return marked[0] if len(marked) == 1 else None
 
-    def wait_for_box(self, timeout=60.0, running=lambda: True):
+    def wait_for_box(self, timeout=z.FIRST_WINDOW_S, running=lambda: True):
         """Waits until a box is up with its buttons made, while `running`()
         holds; returns its texts."""
         end = time.time() + timeout
@@ -153,7 +154,7 @@ class Desktop:
                 shown.update(found)
                 return True
             return False
-        if not z.wait_until(ready, 20):
+        if not z.wait_until(ready, z.FIRST_WINDOW_S):
             raise AssertionError('the box has no buttons')
         return shown
 
@@ -180,8 +181,7 @@ class Installer:
         if os.path.basename(exe) != desktop.installer:
             raise ValueError('%s would not start on desktop %s' % (exe, desktop.name))
         self.desktop, self.exe, self.record, self.args = desktop, exe, record, args
-        self.env = z.wine_env()
-        self.env['ZELKOR_ENGINE_RECORD'] = z.win_path(record)
+        self.env = {'ZELKOR_ENGINE_RECORD': z.win_path(record)}
         if engine_exit is not None:
             self.env['ZELKOR_ENGINE_EXIT'] = str(engine_exit)
         if os.path.exists(record):
@@ -192,9 +192,8 @@ class Installer:
         self._lock.__enter__()
         try:
             os.utime(self.exe, (self.desktop.stamp, self.desktop.stamp))
-            self.process = subprocess.Popen([z.WINE, self.exe, *self.args], env=self.env,
-                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
+            self.process = z.start(self.exe, *self.args, env=self.env,
+                                   desktop=self.desktop.name)
         except BaseException:
             self._lock.__exit__(None, None, None)
             raise
@@ -202,9 +201,7 @@ class Installer:
 
     def __exit__(self, *exc):
         try:
-            if self.process.poll() is None:
-                self.process.kill()
-                self.process.wait()
+            self.process.kill()
         finally:
             self._lock.__exit__(None, None, None)
 

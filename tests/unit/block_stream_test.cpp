@@ -480,7 +480,11 @@ TEST_F(ExtractTest, DamagedPackagesAreRefusedAndWriteNothingOutside) {
     const struct {
         const char* name;
         std::string installer;
+        bool accepted;
     } cases[] = {
+        // Control: the undamaged package is extracted whole, so each refusal
+        // below is the damage's doing.
+        {"undamaged", good, true},
         {"one flipped byte", FlippedCopy(good, kListsEnd + 20)},
         {"truncated", good.substr(0, good.size() - 30)},
         {"bad zlib, checksum off", withMiddle(badZlib, ChecksumMode::Off)},
@@ -507,6 +511,12 @@ TEST_F(ExtractTest, DamagedPackagesAreRefusedAndWriteNothingOutside) {
         host = MemoryExtractHost();
         Put(kVolume1, c.installer);
         const ExtractOutcome outcome = Run();
+        if (c.accepted) {
+            EXPECT_TRUE(outcome.packageValid) << c.name;
+            EXPECT_EQ(outcome.damage, "") << c.name;
+            EXPECT_TRUE(host.Has(D("after.txt"))) << c.name;
+            continue;
+        }
         EXPECT_FALSE(outcome.packageValid) << c.name;
         EXPECT_EQ(outcome.runEntry, "") << c.name;
         EXPECT_NE(outcome.damage, "") << c.name;

@@ -5,6 +5,7 @@
 #include "file_io.h"
 #include "package/file_info.h"
 #include "package_fixtures.h"
+#include "temp_names.h"
 
 namespace zelkor {
 namespace {
@@ -191,7 +192,7 @@ TEST(TGFileInfo, FromAPath) {
     PackageDescription p;
     p.updateList = "|u|i|agent.exe|";
     p.afterLogicalEnd = "signature";
-    const std::string path = testing::TempDir() + "file_info_test_installer.exe";
+    const std::string path = fixtures::UniqueTempPrefix("file_info_test") + "installer.exe";
     std::string error;
     ASSERT_TRUE(WriteFileReplacing(path, Build(p), &error)) << error;
 
@@ -200,6 +201,8 @@ TEST(TGFileInfo, FromAPath) {
     EXPECT_EQ(info.GetAgentExeName(), "agent.exe");
     TrailerRecord r{};
     ASSERT_TRUE(ReadTrailer(path, r));
+    // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+    // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
     EXPECT_EQ(ComputeChecksum(path, r.TrailerSize()), r.Checksum());
     std::remove(path.c_str());
 
@@ -212,7 +215,8 @@ TEST(TGFileInfo, FromAPath) {
 }
 
 TEST(GetClusterSize, AsksTheFolderOfAFileNotYetWritten) {
-    EXPECT_GT(GetClusterSize(testing::TempDir() + "not_written_yet.exe"), 0u);
+    EXPECT_GT(GetClusterSize(fixtures::UniqueTempPrefix("file_info_test") + "not_written_yet.exe"),
+              0u);
     EXPECT_EQ(GetClusterSize(""), 0u);
 }
 

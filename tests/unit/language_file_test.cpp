@@ -10,6 +10,7 @@
 #include "options.h"
 #include "package/file_info.h"
 #include "package_fixtures.h"
+#include "temp_names.h"
 #include "util/lists.h"
 
 namespace zelkor {
@@ -134,6 +135,11 @@ TEST_F(LanguageFileTest, MistakesAreReportedWithTheirLine) {
         {"[English]\ns1=a\nS1 =b\n", "line 3: key S1 appears twice in [English]"},
         {"[English]\nBtnText=|&OK|&Cancel|\n", "line 2: BtnText must be a list of captions"},
         {"[English]\nbtntext=&OK\n", "line 2: BtnText must be a list of captions"},
+        // The stub reads " =" as "=", and a name with "=" as one of the
+        // section's keys.
+        {"[English]\ns8=disk <D =K_NUM>\n", "line 2: the stub reads ' =' as '='"},
+        {"[English]\ns8=|a =b|\n", "line 2: the stub reads ' =' as '='"},
+        {"[Title=x]\nTitle=y\n", "line 1: a language name cannot hold '='"},
         {"[English]\n[Francais]\n", "line 2: [Francais] would never be chosen"},
         {"[Croatian]\n[Serbian]\n", "line 2: [Serbian] would never be chosen"},
         {"[English]\ns1=\xD0\x96\n", "line 2: U+0416 has no Windows-1252 form"},
@@ -155,7 +161,7 @@ TEST_F(LanguageFileTest, MistakesAreReportedWithTheirLine) {
 }
 
 TEST_F(LanguageFileTest, OptionBuildsTheInstallerFromTheFile) {
-    const std::string dir = testing::TempDir() + "language_file_test_";
+    const std::string dir = fixtures::UniqueTempPrefix("language_file_test");
     const std::string stub = dir + "stub.exe", languages = dir + "languages.txt";
     std::string error;
     ASSERT_TRUE(WriteFileReplacing(stub, fixtures::FakeStub(), &error)) << error;

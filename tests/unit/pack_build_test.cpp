@@ -12,6 +12,7 @@
 #include "pack_cli.h"
 #include "package_fixtures.h"
 #include "util/lists.h"
+#include "temp_names.h"
 
 namespace zelkor {
 namespace {
@@ -87,6 +88,8 @@ TEST(BuildPackage, TrailerSizeOptionWritesOnlyThatMuch) {
         ASSERT_EQ(ReadTrailer(source, r), c.found) << c.size;
         if (!c.found) continue;
         EXPECT_EQ(r.TrailerSize(), c.size);
+        // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+        // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
         EXPECT_EQ(ChecksumPasses(ComputeChecksum(source, r.TrailerSize()), r.Checksum()), c.passes)
             << c.size;
     }
@@ -111,6 +114,8 @@ TEST(BuildPackage, ChecksumModes) {
         const std::string out = Build(p);
         MemoryByteSource source(out);
         const uint32_t stored = U32At(out, out.size() - 74 + 16);
+        // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+        // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
         EXPECT_EQ(stored, c.automatic ? ComputeChecksum(source, 74) : c.value);
         EXPECT_NE(stored, 0u);
     }
@@ -349,10 +354,7 @@ TEST(InspectReport, ShowsTheTrailerTheVerdictAndTheItems) {
 
 class PackCommands : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = testing::TempDir() + "pack_build_test_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
-    }
+    void SetUp() override { dir_ = fixtures::UniqueTempPrefix("pack_build_test"); }
     std::string Path(const std::string& name) const { return dir_ + name; }
     void Write(const std::string& name, const std::string& bytes) {
         std::string error;

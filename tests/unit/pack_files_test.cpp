@@ -24,6 +24,7 @@
 #include "pack_cli.h"
 #include "package_fixtures.h"
 #include "volume_layout.h"
+#include "temp_names.h"
 
 namespace zelkor {
 namespace {
@@ -79,8 +80,8 @@ bool HasLine(const std::string& report, const std::string& line) {
 class PackFilesTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = testing::TempDir() + "pack_files_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = fixtures::UniqueTempPrefix("pack_files");
+        dir_.pop_back(); // a folder, not a prefix
         RemoveTree(dir_);
         ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
         dir_ += "/";
@@ -213,6 +214,8 @@ TEST_F(PackFilesTest, VolumesHoldAtMostTheirSizeAndExtractWhole) {
         ASSERT_TRUE(ReadTrailer(source, record)) << i;
         EXPECT_EQ(record.DataOffset(), i == 0 ? 0x300u : 0u) << i;
         EXPECT_EQ(bool(record.Flags() & kFlagMoreVolumes), i + 1 < volumes.size()) << i;
+        // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+        // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
         EXPECT_EQ(ComputeChecksum(source, record.TrailerSize()), record.Checksum()) << i;
     }
     const ExtractOutcome outcome = Extract(volumes);

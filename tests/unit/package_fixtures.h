@@ -1,6 +1,8 @@
 // Small installers built in memory for the package tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -26,7 +28,12 @@ inline std::string FakeStub(size_t size = 0x300) {
 inline std::string Build(const PackageDescription& package, const std::string& stub = FakeStub()) {
     std::string installer;
     std::string error;
-    if (!BuildPackage(stub, package, &installer, &error)) return "build failed: " + error;
+    // A fixture that cannot be built fails the test: handed on as bytes, it
+    // would only be refused later as a damaged package, for the wrong reason.
+    if (!BuildPackage(stub, package, &installer, &error)) {
+        ADD_FAILURE() << "the fixture package could not be built: " << error;
+        return std::string();
+    }
     return installer;
 }
 

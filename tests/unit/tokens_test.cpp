@@ -15,6 +15,7 @@
 #include "token_writer.h"
 #include "util/ini_registry.h"
 #include "util/lists.h"
+#include "temp_names.h"
 
 namespace zelkor {
 namespace {
@@ -344,10 +345,7 @@ TEST(TokenFile, WriterOutputParsesBack) {
 
 class TokenFiles : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = testing::TempDir() + "tokens_test_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
-    }
+    void SetUp() override { dir_ = fixtures::UniqueTempPrefix("tokens_test"); }
     void TearDown() override {
         for (const std::string& path : written_)
             std::remove(path.c_str());

@@ -18,18 +18,28 @@ class TraceBufferTest : public ::testing::Test {
     TraceStream trace{&Collect};
 };
 
-TEST_F(TraceBufferTest, LongLineArrivesIn128BytePiecesEndingWithLineFeed) {
-    trace << Text(300, 'a') << EndLine;
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].size(), 128u);
-    EXPECT_EQ(pieces[1].size(), 128u);
-    EXPECT_EQ(pieces[2], Text(44, 'a') + "\n");
-}
-
-TEST_F(TraceBufferTest, A127CharacterLineIsOneFullMessage) {
-    trace << Text(127, 'b') << EndLine;
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0], Text(127, 'b') + "\n");
+TEST_F(TraceBufferTest, LinesArriveIn128BytePiecesEndingWithLineFeed) {
+    // The line feed counts: 127 characters fill one message exactly.
+    const struct {
+        size_t length;
+        std::vector<size_t> pieces;
+    } cases[] = {
+        {0, {1}}, {127, {128}}, {128, {128, 1}}, {255, {128, 128}}, {300, {128, 128, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        pieces.clear();
+        const Text line(c.length, 'a');
+        trace << line << EndLine;
+        std::vector<size_t> sizes;
+        Text joined;
+        for (const Text& piece : pieces) {
+            sizes.push_back(piece.size());
+            joined += piece;
+        }
+        EXPECT_EQ(sizes, c.pieces);
+        EXPECT_EQ(joined, line + "\n");
+    }
 }
 
 TEST_F(TraceBufferTest, TextWithoutEndOfLineWaitsForTheNextLine) {

@@ -58,6 +58,8 @@ TEST(ReadTrailer, FoundAtThePhysicalEndWhenNoLogicalSizeIsRecorded) {
     EXPECT_EQ(r.Flags(), kFlagMoreVolumes);
     EXPECT_EQ(r.WebInstaller(), 3);
     EXPECT_EQ(r.TrailerSize(), 74u);
+    // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+    // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
     EXPECT_EQ(ComputeChecksum(source, r.TrailerSize()), r.Checksum());
 }
 
@@ -77,6 +79,8 @@ TEST(ReadTrailer, SignedInstallerIsReadAtTheLogicalEndAndItsChecksumIgnoresTheSi
     ASSERT_TRUE(ReadTrailer(signedSource, r, &place));
     EXPECT_EQ(place.start, plain.size() - 74);
     EXPECT_EQ(r.Magic(), PackageMagic);
+    // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+    // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
     EXPECT_EQ(ComputeChecksum(signedSource, 74), ComputeChecksum(plainSource, 74));
     EXPECT_EQ(ComputeChecksum(signedSource, 74), r.Checksum());
 }
@@ -104,6 +108,8 @@ TEST(ReadTrailer, ShortTrailerFillsOnlyItsBytes) {
         EXPECT_EQ(r.SpaceTable(i), 0u) << i;
     EXPECT_EQ(r.Flags(), 0);
     EXPECT_EQ(r.WebInstaller() + r.ConfirmDownload() + r.CreateAgent() + r.AutoUpdateProg(), 0);
+    // Wiring only: ComputeChecksum wrote this sum too; its arithmetic is checked
+    // independently once, by ComputeChecksum.HandComputedSums (trailer_test.cpp).
     EXPECT_TRUE(ChecksumPasses(ComputeChecksum(source, r.TrailerSize()), r.Checksum()));
 }
 
@@ -129,7 +135,12 @@ TEST(ReadTrailer, ImpossibleTrailersReadAsNoPackage) {
         const char* name;
         const std::string& base;
         std::function<void(std::string&)> damage;
+        bool accepted;
     } cases[] = {
+        // Controls: the undamaged bases are read, so each refusal below is
+        // the damage's doing.
+        {"undamaged, physical end", physicalOnly, [](std::string&) {}, true},
+        {"undamaged, logical end", withLogical, [](std::string&) {}, true},
         {"size 0", physicalOnly, [](std::string& f) { PutU32(f, f.size() - 4, 0); }},
         {"size 3", physicalOnly, [](std::string& f) { PutU32(f, f.size() - 4, 3); }},
         {"size 4", physicalOnly, [](std::string& f) { PutU32(f, f.size() - 4, 4); }},
@@ -155,6 +166,11 @@ TEST(ReadTrailer, ImpossibleTrailersReadAsNoPackage) {
         c.damage(image);
         MemoryByteSource source(image);
         TrailerRecord r{};
+        if (c.accepted) {
+            EXPECT_TRUE(ReadTrailer(source, r)) << c.name;
+            EXPECT_TRUE(TGFileInfo(source).HasPackage()) << c.name;
+            continue;
+        }
         EXPECT_FALSE(ReadTrailer(source, r)) << c.name;
         EXPECT_TRUE(IsZero(r)) << c.name;
         const TGFileInfo info(source);

@@ -235,28 +235,44 @@ TEST_F(FileHelpersWinTest, RemoveDirTreeLeavesHiddenSubfolders) {
 }
 
 TEST_F(FileHelpersWinTest, RemoveDirTreeNeverEmptiesALinkedFolder) {
-    const Text outside = Path("outside");
-    const Text tree = Path("tree");
-    ASSERT_TRUE(ForceDirectories(outside));
-    ASSERT_TRUE(ForceDirectories(tree));
-    MakeFile("outside\\precious.txt", "p");
+    // The runner plants tree\link, a Unix link to a folder beside the tree:
+    // Wine makes no folder links from Windows, but shows Unix ones as links.
+    char planted[MAX_PATH];
+    const DWORD length =
+        GetEnvironmentVariableA("ZELKOR_TEST_LINKED_TREE", planted, sizeof planted);
+    Text root;
+    if (length > 0 && length < sizeof planted) {
+        root = Text(planted, length);
+    } else {
+        // Elsewhere a Windows link of our own; looked up by name, as older
+        // systems have none.
+        root = folder_;
+        ASSERT_TRUE(ForceDirectories(root + "\\outside"));
+        ASSERT_TRUE(ForceDirectories(root + "\\tree"));
+        MakeFile("outside\\precious.txt", "p");
+        using CreateLink = BOOLEAN(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+        const auto createLink = reinterpret_cast<CreateLink>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
+        constexpr DWORD kDirectoryLinkUnprivileged = 0x1 | 0x2;
+        if (createLink)
+            createLink((root + "\\tree\\link").c_str(), (root + "\\outside").c_str(),
+                       kDirectoryLinkUnprivileged);
+    }
+    const Text tree = root + "\\tree";
     const Text link = tree + "\\link";
-    // Looked up by name: older systems have no links.
-    using CreateLink = BOOLEAN(WINAPI*)(LPCSTR, LPCSTR, DWORD);
-    const auto createLink = reinterpret_cast<CreateLink>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
-    constexpr DWORD kDirectoryLinkUnprivileged = 0x1 | 0x2;
-    if (createLink) createLink(link.c_str(), outside.c_str(), kDirectoryLinkUnprivileged);
     const DWORD attributes = GetFileAttributesA(link.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        GTEST_SKIP() << "no folder links can be made here";
+        GTEST_SKIP() << "no folder link could be made here";
+    ASSERT_TRUE(FileExists(link + "\\precious.txt")) << "the link leads to the folder";
 
     // Named itself: the link goes, never what it points to.
     EXPECT_TRUE(RemoveDirTree(link, true));
     EXPECT_TRUE(FileExists(outside + "\\precious.txt"));
     createLink(link.c_str(), outside.c_str(), kDirectoryLinkUnprivileged);
     RemoveDirTree(tree, true);
-    EXPECT_TRUE(FileExists(outside + "\\precious.txt"));
+    // Whether the link itself goes differs (Wine keeps a Unix link); what it
+    // points to stays.
+    EXPECT_TRUE(FileExists(root + "\\outside\\precious.txt"));
 }
 
 TEST_F(FileHelpersWinTest, ForceDirectoriesCreatesMissingParents) {

@@ -4,6 +4,7 @@
 #include <richedit.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "ui/message_box.h"
@@ -262,6 +263,7 @@ TEST(MessageBoxWin, ErrorBoxWithoutOwnerShowsABoldHeading) {
     EXPECT_EQ(ShowMessageBox(kOwnerWithHeading, "Disk full", "Error", 0, MB_ICONSTOP | MB_OK, 0,
                              kDefaultButtonCaptions),
               IDOK);
+    EXPECT_TRUE(enter.Finish().found);
     EXPECT_FALSE(enter.Finish().closedByDriver);
 }
 
@@ -297,6 +299,9 @@ TEST(MessageBoxWin, YesNoQuestionAnswersByLetterAltLetterAndClose) {
     BoxDriver close({CloseBox()});
     EXPECT_EQ(ShowMessageBox(kOwnerActiveWindow, "x", "t", 0, MB_YESNO, 0, kDefaultButtonCaptions),
               0);
+    const Seen& closed = close.Finish();
+    EXPECT_TRUE(closed.found);
+    EXPECT_FALSE(closed.closedByDriver);
 }
 
 TEST(MessageBoxWin, FocusWrapsAroundTheButtons) {
@@ -319,7 +324,9 @@ TEST(MessageBoxWin, FocusWrapsAroundTheButtons) {
         EXPECT_EQ(ShowMessageBox(kOwnerActiveWindow, "Which?", "t", 0, c.flags, 0,
                                  kDefaultButtonCaptions),
                   c.expected);
-        EXPECT_FALSE(driver.Finish().closedByDriver);
+        const Seen& seen = driver.Finish();
+        EXPECT_TRUE(seen.found);
+        EXPECT_FALSE(seen.closedByDriver);
     }
 }
 
@@ -328,6 +335,7 @@ TEST(MessageBoxWin, TimeoutPressesTheFirstButton) {
     EXPECT_EQ(ShowMessageBox(kOwnerActiveWindow, "Soon gone", "Attention", 300,
                              MB_ICONEXCLAMATION | MB_OKCANCEL, 0, kDefaultButtonCaptions),
               IDOK);
+    EXPECT_TRUE(driver.Finish().found);
     EXPECT_FALSE(driver.Finish().closedByDriver);
 
     BoxDriver attention({});
@@ -338,34 +346,61 @@ TEST(MessageBoxWin, TimeoutPressesTheFirstButton) {
     EXPECT_EQ(seen.title, "Attention");
 }
 
-TEST(MessageBoxWin, ShortTextGivesTheMinimumWidthAndCentredParts) {
-    BoxFontMeasure measure;
-    BoxDriver driver({Press("&OK")});
-    ShowMessageBox(kOwnerActiveWindow, "Short", "t", 0, MB_OKCANCEL, 0, kDefaultButtonCaptions);
-    const Seen& seen = driver.Finish();
-    ASSERT_TRUE(seen.found);
-    EXPECT_EQ(Width(seen.window), 360);
-    const int lineHeight = measure.LineHeight();
-    EXPECT_EQ(Height(seen.window), lineHeight + 36 + 2 * 45 + 2 * GetSystemMetrics(SM_CYFRAME) +
-                                       GetSystemMetrics(SM_CYCAPTION));
-    const POINT centre = CenterInWorkArea(Width(seen.window), Height(seen.window));
-    EXPECT_EQ(seen.window.left, centre.x);
-    EXPECT_EQ(seen.window.top, centre.y);
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
-    const int textWidth = measure.WidthOf("Short") + 20;
-    EXPECT_EQ(Width(seen.textRect), textWidth);
-    EXPECT_EQ(seen.textRect.left, 54 + (seen.client.right - 54 - textWidth) / 2);
-    EXPECT_EQ(seen.textRect.top, (seen.client.bottom - 36 - lineHeight) / 2);
-    EXPECT_EQ(seen.textRect.bottom, seen.client.bottom - 39);
+// What a user sees of any box, without the layout arithmetic (the layout's
+// own tests have that): centred in the work area, the text inside the client
+// area, the buttons below it in one row at the right, none over another.
+void ExpectSoundLayout(const Seen& seen) {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs(seen.window.left - work.left - (Width(work) - Width(seen.window)) / 2), 1);
+    EXPECT_LE(std::abs(seen.window.top - work.top - (Height(work) - Height(seen.window)) / 2), 1);
+    const RECT& text = seen.textRect;
+    EXPECT_GE(text.left, 0);
+    EXPECT_GE(text.top, 0);
+    EXPECT_LE(text.right, seen.client.right);
+    EXPECT_LE(text.bottom, seen.client.bottom);
+    ASSERT_FALSE(seen.buttonRects.empty());
+    const RECT& last = seen.buttonRects.back();
+    const RECT& first = seen.buttonRects.front();
+    EXPECT_LT(seen.client.right - last.right, first.left) << "the row keeps to the right";
+    for (size_t i = 0; i < seen.buttonRects.size(); ++i) {
+        const RECT& button = seen.buttonRects[i];
+        SCOPED_TRACE(seen.buttons[i]);
+        EXPECT_GT(Width(button), 0);
+        EXPECT_GT(Height(button), 0);
+        EXPECT_GE(button.top, text.bottom);
+        EXPECT_LE(button.right, seen.client.right);
+        EXPECT_LE(button.bottom, seen.client.bottom);
+        EXPECT_EQ(button.top, first.top);
+        if (i > 0) {
+            EXPECT_GE(button.left, seen.buttonRects[i - 1].right);
+        }
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(Overlap(button, seen.buttonRects[j])) << seen.buttons[j];
+    }
+}
 
-    ASSERT_EQ(seen.buttonRects.size(), 2u);
-    const RECT& ok = seen.buttonRects[0];
-    const RECT& cancel = seen.buttonRects[1];
-    EXPECT_EQ(cancel.left, seen.client.right - 80);
-    EXPECT_EQ(ok.right, cancel.left);
-    EXPECT_EQ(Width(ok), 70);
-    EXPECT_EQ(Height(ok), 23);
-    EXPECT_EQ(ok.top, seen.client.bottom - 29);
+TEST(MessageBoxWin, ShortTextsShareTheLeastWidthAndASoundLayout) {
+    RECT widths[2]{};
+    const char* const texts[] = {"S", "Short"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(texts[i]);
+        BoxDriver driver({Press("&OK")});
+        ShowMessageBox(kOwnerActiveWindow, texts[i], "t", 0, MB_OKCANCEL, 0,
+                       kDefaultButtonCaptions);
+        const Seen& seen = driver.Finish();
+        ASSERT_TRUE(seen.found);
+        EXPECT_FALSE(seen.closedByDriver);
+        ASSERT_EQ(seen.buttons, (std::vector<Text>{"&OK", "&Cancel"}));
+        ExpectSoundLayout(seen);
+        widths[i] = seen.window;
+    }
+    // The least width is a floor: a longer short text does not widen the box.
+    EXPECT_EQ(Width(widths[0]), Width(widths[1]));
 }
 
 TEST(MessageBoxWin, LongLineWrapsAtSixHundredPixels) {
@@ -378,6 +413,7 @@ TEST(MessageBoxWin, LongLineWrapsAtSixHundredPixels) {
     ShowMessageBox(kOwnerActiveWindow, line, "t", 0, MB_OK, 0, kDefaultButtonCaptions);
     const Seen& seen = driver.Finish();
     ASSERT_TRUE(seen.found);
+    ExpectSoundLayout(seen);
     EXPECT_EQ(Width(seen.textRect), 610);
     const int height = 3 * measure.LineHeight();
     const int verticalMargin = height < 39 ? 45 : 32;

@@ -6,6 +6,7 @@
 #include "file_io.h"
 #include "package_report.h"
 #include "block_report.h"
+#include "descriptor_commands.h"
 #include "language_file.h"
 #include "package/volume_names.h"
 #include "token_writer.h"
@@ -61,6 +62,16 @@ int RunBuild(const BuildOptions& options, std::FILE* out, std::FILE* err) {
 
 int RunInspect(const std::string& path, bool blocks, bool showTokens, std::FILE* out,
                std::FILE* err) {
+    if (IsDescriptorFileName(path)) {
+        std::string content;
+        std::string error;
+        if (!ReadWholeFile(path, &content, &error)) {
+            std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
+            return kExitFailure;
+        }
+        std::fputs(DescriptorReport(path, content).c_str(), out);
+        return 0;
+    }
     std::unique_ptr<ByteSource> source = OpenFileSource(path);
     if (!source) {
         std::fprintf(err, "zelkor-pack: error: cannot open %s\n", path.c_str());
@@ -147,6 +158,7 @@ bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::strin
 }
 
 int RunPack(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (IsDescriptorCommand(args)) return RunDescriptorCommand(args, out, err);
     PackCommandLine line;
     std::string error;
     if (!ParsePackCommandLine(args, &line, &error)) {

@@ -121,6 +121,10 @@ bool AddEntry(Section& section, int line, const std::string& text, std::string* 
     // The stub reads "|  text  |" as "  text  ": the bars keep outer blanks.
     const std::string value = StripEnclosing(TrimBlanks(text.substr(equals + 1)), '|', false, true);
     if (key.empty()) return Fail(error, line, "no key before '='");
+    // The stub's lookup folds " =" into "=" before it searches.
+    if (value.find(" =") != std::string::npos)
+        return Fail(error, line,
+                    "the stub reads ' =' as '=' in a text; drop the blank before the '='");
     for (const std::string& seen : section.keys)
         if (SameTextIgnoreCase(seen, key))
             return Fail(error, line,
@@ -170,6 +174,10 @@ bool ParseLanguageFile(const std::string& text, std::string* table, std::string*
             section.name = TrimBlanks(line.substr(1, line.size() - 2));
             section.line = number;
             if (section.name.empty()) return Fail(error, number, "empty language name");
+            // The name is the section's first item, where the stub's lookup
+            // would take "name=value" for a key.
+            if (section.name.find('=') != std::string::npos)
+                return Fail(error, number, "a language name cannot hold '='");
             for (const Section& seen : sections)
                 if (SameTextIgnoreCase(seen.name, section.name))
                     return Fail(error, number,

@@ -443,6 +443,9 @@ const char* PackHelpText() {
   zelkor-pack token CLEAR
   zelkor-pack token-file --token CLEAR --out FILE [--scramble] [--url URL]
                          [--page FILE | --page-text TEXT]
+  zelkor-pack info --out FILE.info --version N --base-url URL
+                   (--installer FILE | --inform-file FILE) [options]
+  zelkor-pack original --out FILE.original --version N [options]
   zelkor-pack --help
 
 build: appends a package to a copy of the stub: the descriptor lists, the
@@ -559,6 +562,12 @@ byte for byte; --page-text: the text; default empty) only when CLEAR equals
 its own agent token. --url is kept in the file as a note and is not read by
 the agent (the dialog's button address comes from the update descriptor).
 --scramble passes the whole file through the text scrambler.
+
+info: writes the update descriptor of a new publication (the ".info" file
+on the update server); original: the installed descriptor that an
+installer carries beside the agent (add it with --add). "zelkor-pack info
+--help" and "zelkor-pack original --help" list their options. inspect of a
+file named *.info or *.original prints every key as the agent reads it.
 
 Numbers are decimal, or hexadecimal after 0x. Options take their value as
 the next argument or after "=".

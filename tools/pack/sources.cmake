@@ -12,6 +12,7 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/extract_command.cpp
   tools/pack/language_file.cpp
   tools/pack/token_writer.cpp
+  tools/pack/descriptor_commands.cpp
   tools/pack/commands.cpp)
 set(ZELKOR_PACK_MAIN tools/pack/main.cpp)
 

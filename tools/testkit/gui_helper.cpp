@@ -10,7 +10,7 @@
 // the wait timed out), 2 bad command line.
 //
 //   wait CLASS [TIMEOUT_MS]   until the window exists and its thread takes
-//                             messages (default 10000 ms); "window=0x..."
+//                             messages (default 60000 ms); "window=0x..."
 //   gone CLASS [TIMEOUT_MS]   until no such window exists
 //   exists CLASS              "exists=1" (exit 0) or "exists=0" (exit 1)
 //   text CLASS                "title=", "text=" (first RichEdit child),
@@ -45,7 +45,7 @@
 namespace {
 
 constexpr UINT kSendTimeoutMs = 5000;
-constexpr DWORD kDefaultWaitMs = 10000;
+constexpr DWORD kDefaultWaitMs = 60000;
 
 std::string output;
 

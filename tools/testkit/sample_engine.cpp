@@ -19,20 +19,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "testkit_switches.h"
+
 namespace {
 
 std::string Env(const char* name) {
     char value[1024];
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
-std::string SwitchValue(const std::string& commandLine, const std::string& name) {
-    const size_t at = commandLine.find(name);
-    if (at == std::string::npos) return "";
-    std::string rest = commandLine.substr(at + name.size());
-    if (!rest.empty() && rest[0] == '"') return rest.substr(1, rest.find('"', 1) - 1);
-    return rest.substr(0, rest.find(' '));
 }
 
 void AppendRecord(const std::string& line) {

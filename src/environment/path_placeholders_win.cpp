@@ -1,0 +1,162 @@
+#include "environment/path_placeholders.h"
+
+#include <windows.h>
+
+#include "environment/shell_folders.h"
+#include "package/file_info.h"
+#include "util/file_helpers.h"
+#include "util/ini_registry.h"
+#include "util/process_info.h"
+#include "util/switches.h"
+
+namespace zelkor {
+namespace {
+
+constexpr const char* kShellFoldersKey =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// Process-wide, as the expansion's callers expect.
+InstallDirs installDirs;
+Text originExe;
+Text originDir;
+
+char LocaleChar(LCTYPE type, char fallback) {
+    char value[8];
+    return GetLocaleInfoA(LOCALE_USER_DEFAULT, type, value, sizeof value) > 1 ? value[0] : fallback;
+}
+
+class PlatformPlaceholders final : public PlaceholderSource {
+  public:
+    PlatformPlaceholders() { isLeadByte = IsSystemLeadByte; }
+
+    Text Value(PathValue which) override {
+        switch (which) {
+        case PathValue::LoggedUserName:
+            return GetLoggedOnUserName();
+        case PathValue::UserName:
+            return GetRegisteredOwner();
+        case PathValue::CompanyName:
+            return GetRegisteredOrganization();
+        case PathValue::ComputerName:
+            return GetComputerNameText();
+        case PathValue::CurrentDomainName:
+            return GetUserDomain();
+        case PathValue::WindowsDir:
+            return WindowsDir(false);
+        case PathValue::SystemDir:
+            return SystemDir(false);
+        case PathValue::System16Dir:
+            return GetSystem16Dir();
+        case PathValue::ProgramFilesDir:
+            return RegReadText(WindowsKey(), "ProgramFilesDir", "");
+        case PathValue::CommonFilesDir:
+            return RegReadText(WindowsKey(), "CommonFilesDir", "");
+        case PathValue::StartMenuDir:
+            return RegReadText(kShellFoldersKey, "Start Menu", "");
+        case PathValue::FontDir:
+            return GetFontDir();
+        case PathValue::ProgramDir:
+            return zelkor::ProgramDir(false);
+        case PathValue::OriginDir:
+            return GetOriginDir();
+        case PathValue::TempDir:
+            return zelkor::TempDir(false);
+        case PathValue::UserDir:
+            return GetUserDir(false);
+        case PathValue::UserAppDataDir:
+            return GetUserAppDataDir(false);
+        case PathValue::UserLocalAppDataDir:
+            return GetUserLocalAppDataDir(false);
+        case PathValue::MyDocumentsDir:
+            return GetMyDocumentsDir(false);
+        case PathValue::UserStartMenuDir:
+            return GetUserStartMenuDir(false);
+        case PathValue::UserDesktopDir:
+            return GetUserDesktopDir(false);
+        case PathValue::DocumentsAndSettingsDir:
+            return GetDocumentsAndSettingsDir(false);
+        case PathValue::AllUsersDir:
+            return GetAllUsersDir(false);
+        case PathValue::AllUsersAppDataDir:
+            return GetAllUsersAppDataDir(false);
+        case PathValue::AllUsersDocumentsDir:
+            return GetAllUsersDocumentsDir(false);
+        case PathValue::AllUsersStartMenuDir:
+            return GetAllUsersStartMenuDir(false);
+        case PathValue::AllUsersDesktopDir:
+            return GetAllUsersDesktopDir(false);
+        }
+        return Text();
+    }
+
+    LocalDateTime Now() override {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return LocalDateTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    }
+    char DateSeparator() override { return LocaleChar(LOCALE_SDATE, '/'); }
+    char TimeSeparator() override { return LocaleChar(LOCALE_STIME, ':'); }
+    Text MonthName(int month) override {
+        char name[80];
+        const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + (month - 1),
+                                          name, sizeof name);
+        return length > 1 ? Text(name) : Text();
+    }
+    Text FullPath(const Text& path) override {
+        char buffer[MAX_PATH + 1];
+        char* filePart = nullptr;
+        const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
+        return length > 0 && length < sizeof buffer ? Text(buffer, length) : path;
+    }
+
+  private:
+    static Text WindowsKey() {
+        return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    }
+};
+
+} // namespace
+
+void SetInstallDirs(const Text& install, const Text& common, const Text& auxiliary) {
+    installDirs = InstallDirs{install, common, auxiliary};
+}
+
+Text ExpandPlaceholders(const Text& text, const Text& suffix) {
+    PlatformPlaceholders source;
+    return ExpandPlaceholders(text, suffix, installDirs, source);
+}
+
+Text GetOriginExe() {
+    if (originExe.empty()) originExe = GetSwitchValue("/OriginExe=");
+    return originExe.empty() ? ProgramPath() : originExe;
+}
+
+Text GetOriginDir() {
+    if (originDir.empty()) {
+        const Text exe = GetOriginExe();
+        const size_t cut = exe.find_last_of("\\/:");
+        originDir = StripTrailingBackslash(cut == Text::npos ? Text() : exe.substr(0, cut + 1));
+    }
+    return originDir.empty() ? ProgramDir(false) : originDir;
+}
+
+Text GetSystem16Dir() {
+    class Exists final : public ShellQueries {
+      public:
+        Text ShFolderPath(int) override { return Text(); }
+        Text SpecialFolderPath(int) override { return Text(); }
+        bool FolderExists(const Text& path) override { return zelkor::FolderExists(path); }
+        Text WindowsFolder() override { return WindowsDir(false); }
+        Text RegisteredOwner() override { return Text(); }
+    } shell;
+    shell.isLeadByte = IsSystemLeadByte;
+    return System16DirOf(SystemDir(false), WindowsDir(false), shell);
+}
+
+Text GetFontDir() {
+    const Text fonts = RegReadText(kShellFoldersKey, "Fonts", "");
+    if (!fonts.empty() && FolderExists(fonts)) return fonts;
+    return WindowsDir(true) + "Fonts";
+}
+
+} // namespace zelkor

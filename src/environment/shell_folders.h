@@ -1,0 +1,81 @@
+// Where the shell keeps the per-user and all-users folders. The shell is
+// asked first; where it has no existing folder, a guess from the Windows
+// folder, the profile folders and English folder names stands in.
+#pragma once
+
+#include "util/text.h"
+#include "util/value_helpers.h"
+
+namespace zelkor {
+
+// Folder ids asked through SHGetFolderPathA (with the create flag) and
+// through SHGetSpecialFolderPathA.
+constexpr int kCsidlPersonal = 0x8005;
+constexpr int kCsidlAppData = 0x801A;
+constexpr int kCsidlLocalAppData = 0x801C;
+constexpr int kCsidlCommonAppData = 0x8023;
+constexpr int kCsidlCommonDocuments = 0x802E;
+constexpr int kCsidlStartMenu = 11;
+constexpr int kCsidlCommonStartMenu = 22;
+constexpr int kCsidlDesktopDirectory = 16;
+constexpr int kCsidlCommonDesktopDirectory = 25;
+
+enum class ShellFolder {
+    DocumentsAndSettings,
+    User,
+    AllUsers,
+    UserLocalAppData,
+    UserAppData,
+    AllUsersAppData,
+    MyDocuments,
+    AllUsersDocuments,
+    UserStartMenu,
+    AllUsersStartMenu,
+    UserDesktop,
+    AllUsersDesktop,
+};
+
+// What the folder rules ask of the platform.
+class ShellQueries {
+  public:
+    // Empty when the library, the entry or the call fails.
+    virtual Text ShFolderPath(int folderId) = 0;
+    virtual Text SpecialFolderPath(int folderId) = 0;
+    virtual bool FolderExists(const Text& path) = 0;
+    // Without trailing backslash.
+    virtual Text WindowsFolder() = 0;
+    virtual Text RegisteredOwner() = 0;
+    LeadByteTest isLeadByte = NoLeadBytes;
+
+  protected:
+    ~ShellQueries() = default;
+};
+
+// The Windows folder, "Profiles\" and the registered owner, or the Windows
+// folder when that profile does not exist.
+Text ProfileGuessDir(bool trailing, ShellQueries& shell);
+Text ShellFolderPath(ShellFolder folder, bool trailing, ShellQueries& shell);
+// The system folder without its last "32" when that folder exists, else
+// Windows folder + "\System" when it exists, else the system folder.
+Text System16DirOf(const Text& systemDir, const Text& windowsDir, ShellQueries& shell);
+
+// Windows layer: every result ends in exactly one backslash with the flag
+// and in none without it.
+Text GetSpecialFolderPath(int folderId);
+Text GetShFolderPath(int folderId);
+Text GetWindowsDir(bool trailing);
+Text GetProfileGuessDir(bool trailing);
+Text GetDocumentsAndSettingsDir(bool trailing);
+Text GetUserDir(bool trailing);
+Text GetAllUsersDir(bool trailing);
+Text GetUserLocalAppDataDir(bool trailing);
+Text GetUserAppDataDir(bool trailing);
+Text GetAllUsersAppDataDir(bool trailing);
+Text GetMyDocumentsDir(bool trailing);
+Text GetAllUsersDocumentsDir(bool trailing);
+Text GetUserStartMenuDir(bool trailing);
+Text GetAllUsersStartMenuDir(bool trailing);
+Text GetUserDesktopDir(bool trailing);
+Text GetAllUsersDesktopDir(bool trailing);
+
+} // namespace zelkor

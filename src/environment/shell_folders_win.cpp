@@ -1,0 +1,104 @@
+#include "environment/shell_folders.h"
+
+#include <windows.h>
+
+#include "util/file_helpers.h"
+#include "util/ini_registry.h"
+
+namespace zelkor {
+namespace {
+
+constexpr DWORD kPathBufferSize = 1025;
+
+using SpecialFolderPathA = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
+using FolderPathA = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+
+// The library stays loaded: the shell may keep state in it.
+FARPROC ShellEntry(const char* library, const char* name) {
+    const HMODULE module = LoadLibraryA(library);
+    if (reinterpret_cast<UINT_PTR>(module) < 33) return nullptr;
+    return GetProcAddress(module, name);
+}
+
+class PlatformShell final : public ShellQueries {
+  public:
+    PlatformShell() { isLeadByte = IsSystemLeadByte; }
+    Text ShFolderPath(int folderId) override { return GetShFolderPath(folderId); }
+    Text SpecialFolderPath(int folderId) override { return GetSpecialFolderPath(folderId); }
+    bool FolderExists(const Text& path) override { return zelkor::FolderExists(path); }
+    Text WindowsFolder() override { return WindowsDir(false); }
+    Text RegisteredOwner() override { return GetRegisteredOwner(); }
+};
+
+Text Folder(ShellFolder folder, bool trailing) {
+    PlatformShell shell;
+    return ShellFolderPath(folder, trailing, shell);
+}
+
+} // namespace
+
+Text GetSpecialFolderPath(int folderId) {
+    const auto entry = reinterpret_cast<SpecialFolderPathA>(
+        reinterpret_cast<void*>(ShellEntry("shell32.dll", "SHGetSpecialFolderPathA")));
+    char buffer[kPathBufferSize] = {};
+    if (!entry || !entry(nullptr, buffer, folderId, FALSE)) return Text();
+    buffer[kPathBufferSize - 1] = '\0';
+    return Text(buffer);
+}
+
+Text GetShFolderPath(int folderId) {
+    const auto entry = reinterpret_cast<FolderPathA>(
+        reinterpret_cast<void*>(ShellEntry("SHFolder.dll", "SHGetFolderPathA")));
+    char buffer[kPathBufferSize] = {};
+    if (!entry || entry(nullptr, folderId, nullptr, 0, buffer) != 0) return Text();
+    buffer[kPathBufferSize - 1] = '\0';
+    return Text(buffer);
+}
+
+Text GetWindowsDir(bool trailing) {
+    return WindowsDir(trailing);
+}
+
+Text GetProfileGuessDir(bool trailing) {
+    PlatformShell shell;
+    return ProfileGuessDir(trailing, shell);
+}
+
+Text GetDocumentsAndSettingsDir(bool trailing) {
+    return Folder(ShellFolder::DocumentsAndSettings, trailing);
+}
+Text GetUserDir(bool trailing) {
+    return Folder(ShellFolder::User, trailing);
+}
+Text GetAllUsersDir(bool trailing) {
+    return Folder(ShellFolder::AllUsers, trailing);
+}
+Text GetUserLocalAppDataDir(bool trailing) {
+    return Folder(ShellFolder::UserLocalAppData, trailing);
+}
+Text GetUserAppDataDir(bool trailing) {
+    return Folder(ShellFolder::UserAppData, trailing);
+}
+Text GetAllUsersAppDataDir(bool trailing) {
+    return Folder(ShellFolder::AllUsersAppData, trailing);
+}
+Text GetMyDocumentsDir(bool trailing) {
+    return Folder(ShellFolder::MyDocuments, trailing);
+}
+Text GetAllUsersDocumentsDir(bool trailing) {
+    return Folder(ShellFolder::AllUsersDocuments, trailing);
+}
+Text GetUserStartMenuDir(bool trailing) {
+    return Folder(ShellFolder::UserStartMenu, trailing);
+}
+Text GetAllUsersStartMenuDir(bool trailing) {
+    return Folder(ShellFolder::AllUsersStartMenu, trailing);
+}
+Text GetUserDesktopDir(bool trailing) {
+    return Folder(ShellFolder::UserDesktop, trailing);
+}
+Text GetAllUsersDesktopDir(bool trailing) {
+    return Folder(ShellFolder::AllUsersDesktop, trailing);
+}
+
+} // namespace zelkor

@@ -1,0 +1,67 @@
+#include "stub/agent_eligibility.h"
+
+#include "update/eligibility.h"
+
+#include "net/http_query.h"
+#include "util/file_helpers.h"
+#include "update/agent_clock.h"
+#include "update/descriptor_files.h"
+#include "util/debug_log.h"
+#include "util/process_info.h"
+#include "util/trace.h"
+
+namespace zelkor {
+namespace {
+
+class PlatformSizeLookup final : public DownloadSizeLookup {
+  public:
+    int64_t LocalFileSize(const Text& path) override {
+        return FileExists(path) ? FileSizeByName(path) : -1;
+    }
+    bool InternetConnected() override { return zelkor::InternetConnected(); }
+    int32_t HttpFileSize(const Text& url) override { return HTTP_GetFileSize(url); }
+};
+
+void LogSizeFailure(const DownloadSizeCheck& check) {
+    if (check.ok) return;
+    DebugLog("  InfoSize=" + IntToText(check.expected));
+    DebugLog("  HttpSize=" + IntToText(check.actual));
+    DebugLog("  URL=" + check.path);
+}
+
+} // namespace
+
+bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason) {
+    const InstalledUpdateDescriptor installed;
+    const DownloadedUpdateDescriptor downloaded;
+    PlatformSizeLookup lookup;
+    const Eligibility result =
+        CheckEligibility(infoDownloaded, installed, downloaded, Agent(), AgentNow(), lookup);
+    if (result.sizeChecked) LogSizeFailure(result.size);
+    status = result.status;
+    reason = result.reason;
+    Trace() << CurrentProcessId() << " GetOkToPerformAU=" << status << EndLine;
+    DebugLog("GetOkToPerformAU = " + IntToText(status) + " - " + reason);
+    return status == kEligible;
+}
+
+bool IsReAskDue() {
+    return IsReAskDueAt(InstalledUpdateDescriptor(), AgentNow());
+}
+
+bool IsValidForVersion() {
+    return IsValidForVersion(InstalledUpdateDescriptor(), DownloadedUpdateDescriptor());
+}
+
+bool IsDownloadSizeOK(const Text& baseAddress, const Text& updateFileName,
+                      const Text& informFileName) {
+    PlatformSizeLookup lookup;
+    const AgentState& state = Agent();
+    const DownloadSizeCheck check =
+        CheckDownloadSize(DownloadedUpdateDescriptor(), state.testMode, state.testModeAddress,
+                          baseAddress, updateFileName, informFileName, lookup);
+    LogSizeFailure(check);
+    return check.ok;
+}
+
+} // namespace zelkor

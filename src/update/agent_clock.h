@@ -1,0 +1,25 @@
+// The agent clock: local date and time as seconds since 30 December 1899
+// 00:00, the moment in which the installed descriptor keeps its schedule.
+#pragma once
+
+#include <cstdint>
+
+#include "util/debug_log.h"
+#include "util/text.h"
+
+namespace zelkor {
+
+// Seconds of 1 January 2000 00:00 local time on the agent clock.
+constexpr int64_t kAgentClockYear2000 = 3155846400;
+
+// Rounded to the nearest whole second.
+int64_t AgentClockOf(const LocalDateTime& when, int milliseconds);
+LocalDateTime DateTimeOfAgentClock(int64_t seconds);
+// "05-MAR-2008  14:07:09": the readable companion of a schedule time.
+Text ReadableAgentTime(int64_t seconds);
+
+// Windows layer: the current local time on the agent clock.
+int64_t AgentNow();
+LocalDateTime LocalNow();
+
+} // namespace zelkor

@@ -1,0 +1,196 @@
+#include "update/process_analyzer.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <memory>
+#include <vector>
+
+#include "package/file_info.h"
+#include "util/window_helpers.h"
+#include "util/ini_registry.h"
+#include "util/value_helpers.h"
+#include "util/win_handles.h"
+
+namespace zelkor {
+namespace {
+
+constexpr DWORD kQueryAndRead = 0x410; // PROCESS_QUERY_INFORMATION | PROCESS_VM_READ
+constexpr DWORD kNameBuffer = 256;
+constexpr uint32_t kFromAgentWParam = 15;
+constexpr uint32_t kFromAgentLParam = 255;
+
+using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
+using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
+using ModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
+using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
+using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
+
+template <typename Fn> Fn Bound(const char* library, const char* name) {
+    return reinterpret_cast<Fn>(GetProcFromLibrary(library, name));
+}
+
+// Empty when the file has no short form.
+Text ShortPathOf(const Text& path) {
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    return length > 0 && length < sizeof buffer ? Text(buffer, length) : Text();
+}
+
+// Every process identifier, or none when PSAPI is missing.
+std::vector<DWORD> ProcessIds() {
+    const auto enumProcesses = Bound<EnumProcessesFn>("PSAPI.dll", "EnumProcesses");
+    std::vector<DWORD> ids;
+    if (!enumProcesses) return ids;
+    for (DWORD bytes = 1024;; bytes += 1024) {
+        ids.resize(bytes / sizeof(DWORD));
+        DWORD returned = 0;
+        if (!enumProcesses(ids.data(), bytes, &returned)) return {};
+        if (returned < bytes) {
+            ids.resize(returned / sizeof(DWORD));
+            return ids;
+        }
+    }
+}
+
+uint32_t FindWithPsapi(const Text& wanted, const Text& wantedShort, bool byPathOnly) {
+    const auto enumModules = Bound<EnumProcessModulesFn>("PSAPI.dll", "EnumProcessModules");
+    const auto fileName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleFileNameExA");
+    const auto baseName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleBaseNameA");
+    if (!enumModules || !fileName || !baseName) return 0;
+    const std::vector<DWORD> ids = ProcessIds();
+    for (size_t i = ids.size(); i > 0; --i) {
+        const KernelHandle process(OpenProcess(kQueryAndRead, FALSE, ids[i - 1]));
+        if (!process) continue;
+        HMODULE module = nullptr;
+        DWORD needed = 0;
+        if (!enumModules(process.Get(), &module, sizeof module, &needed) || !module) continue;
+        char path[kNameBuffer] = {};
+        char name[kNameBuffer] = {};
+        if (!fileName(process.Get(), module, path, kNameBuffer)) continue;
+        baseName(process.Get(), module, name, kNameBuffer);
+        path[kNameBuffer - 1] = name[kNameBuffer - 1] = '\0';
+        if (ProcessMatches(wanted, wantedShort, path, byPathOnly ? Text() : Text(name),
+                           ShortPathOf(path)))
+            return ids[i - 1];
+    }
+    return 0;
+}
+
+uint32_t FindWithToolHelp(const Text& wanted, const Text& wantedShort, bool byPathOnly) {
+    const auto snapshot = Bound<SnapshotFn>("kernel32.dll", "CreateToolhelp32Snapshot");
+    const auto first = Bound<ProcessWalkFn>("kernel32.dll", "Process32First");
+    const auto next = Bound<ProcessWalkFn>("kernel32.dll", "Process32Next");
+    if (!snapshot || !first || !next) return 0;
+    const FileHandle processes(snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!processes) return 0;
+    uint32_t found = 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = first(processes.Get(), &entry); more; more = next(processes.Get(), &entry)) {
+        entry.szExeFile[MAX_PATH - 1] = '\0';
+        const Text path = entry.szExeFile;
+        if (ProcessMatches(wanted, wantedShort, path, byPathOnly ? Text() : FileNamePart(path),
+                           ShortPathOf(path)))
+            found = entry.th32ProcessID; // the last match of the snapshot
+        entry.dwSize = sizeof entry;
+    }
+    return found;
+}
+
+class PlatformWindowFacts final : public WindowFacts {
+  public:
+    uintptr_t Owner(uintptr_t window) override {
+        return reinterpret_cast<uintptr_t>(GetWindow(reinterpret_cast<HWND>(window), GW_OWNER));
+    }
+    bool HasTitle(uintptr_t window) override {
+        char title[1024];
+        return GetWindowTextA(reinterpret_cast<HWND>(window), title, sizeof title) > 0;
+    }
+    bool IsVisible(uintptr_t window) override {
+        return IsWindowVisible(reinterpret_cast<HWND>(window)) != FALSE;
+    }
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+    TAnalizer& analyzer = *reinterpret_cast<TAnalizer*>(context);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == analyzer.processId) analyzer.Add(reinterpret_cast<uintptr_t>(window));
+    return TRUE;
+}
+
+bool ProcessIdListed(DWORD id) {
+    for (DWORD listed : ProcessIds())
+        if (listed == id) return true;
+    return false;
+}
+
+} // namespace
+
+uint32_t FindProcessId(const Text& program, bool byPathOnly, ProcessEnumeration method) {
+    if (program.empty()) return 0;
+    const Text wantedShort = ShortPathOf(program);
+    if (method == ProcessEnumeration::Automatic)
+        method = IsWindowsNT() ? ProcessEnumeration::Psapi : ProcessEnumeration::ToolHelp;
+    return method == ProcessEnumeration::Psapi ? FindWithPsapi(program, wantedShort, byPathOnly)
+                                               : FindWithToolHelp(program, wantedShort, byPathOnly);
+}
+
+bool IsProgramRunning(const Text& program) {
+    return FindProcessId(Unquote(program, false), false) != 0;
+}
+
+void* FindMainWindow(const Text& program, bool byPathOnly) {
+    const uint32_t id = FindProcessId(program, byPathOnly);
+    if (!id) return nullptr;
+    // Some 20 KB of slots: on the heap rather than the agent's stack.
+    const std::unique_ptr<TAnalizer> analyzer(new TAnalizer(id));
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(analyzer.get()));
+    PlatformWindowFacts facts;
+    analyzer->Score(facts);
+    return reinterpret_cast<void*>(analyzer->MainWindow());
+}
+
+bool PostProcessMessage(const Text& program, bool byPathOnly, uint32_t message, uint32_t wParam,
+                        uint32_t lParam) {
+    const HWND window = static_cast<HWND>(FindMainWindow(program, byPathOnly));
+    return window && PostMessageA(window, message, WPARAM(wParam), LPARAM(lParam));
+}
+
+bool CloseProgram(const Text& program, bool byPathOnly) {
+    return PostProcessMessage(program, byPathOnly, WM_CLOSE, kFromAgentWParam, kFromAgentLParam);
+}
+
+bool QuitProgram(const Text& program, bool byPathOnly) {
+    return PostProcessMessage(program, byPathOnly, WM_QUIT, kFromAgentWParam, kFromAgentLParam);
+}
+
+bool TerminateProgram(const Text& program, bool byPathOnly) {
+    const uint32_t id = FindProcessId(program, byPathOnly);
+    if (!id) return false;
+    const KernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    return process && TerminateProcess(process.Get(), 0);
+}
+
+void WaitForProgramEnd(const Text& programIn, int32_t timeoutMs) {
+    const Text program = Unquote(programIn, false);
+    const DWORD start = GetTickCount();
+    const auto timedOut = [&] {
+        return timeoutMs > 0 && GetTickCount() - start >= DWORD(timeoutMs);
+    };
+    WaitPumping(1000, 0);
+    if (IsWindowsNT()) {
+        const DWORD id = FindProcessId(program, false);
+        if (!id) return;
+        do {
+            WaitPumping(1000, 0);
+        } while (!timedOut() && ProcessIdListed(id));
+    } else {
+        do {
+            WaitPumping(1000, 0);
+        } while (!timedOut() && FindProcessId(program, false) != 0);
+    }
+}
+
+} // namespace zelkor

@@ -1,0 +1,197 @@
+#include "update/update_descriptors.h"
+
+#include "update/agent_clock.h"
+#include "util/switches.h"
+
+namespace zelkor {
+namespace {
+
+constexpr const char* kOriginalSetup = "OriginalSetup";
+constexpr const char* kDirectories = "Directories";
+constexpr const char* kUnInstall = "UnInstall";
+constexpr const char* kMsgBox = "MsgBox";
+constexpr const char* kNewSetup = "NewSetup";
+constexpr const char* kAutoInformSection = "AutoInform";
+
+} // namespace
+
+int64_t DescriptorNumber(const Text& stored, int64_t defaultValue) {
+    int64_t value = 0;
+    return ParseSwitchInt(stored, value) ? value : defaultValue;
+}
+
+int32_t DescriptorNumber32(const Text& stored, int32_t defaultValue) {
+    return int32_t(uint32_t(uint64_t(DescriptorNumber(stored, defaultValue))));
+}
+
+bool DescriptorFlag(const Text& stored) {
+    return stored == "1";
+}
+
+Text InstalledDescriptor::Read(const char* section, const char* key,
+                               const char* defaultValue) const {
+    return file_.Read(section, key, defaultValue);
+}
+
+int64_t InstalledDescriptor::ProbeSecondsInterval() const {
+    return DescriptorNumber(Read(kOriginalSetup, "ProbeSecondsInterval", ""), 0);
+}
+int64_t InstalledDescriptor::ProbeSecondsLast() const {
+    return DescriptorNumber(Read(kOriginalSetup, "ProbeSecondsLast", ""), 0);
+}
+int64_t InstalledDescriptor::ReAskSecondsInterval() const {
+    return DescriptorNumber(Read(kOriginalSetup, "ReAskSecondsInterval", ""), 0);
+}
+int64_t InstalledDescriptor::ReAskSecondsLast() const {
+    return DescriptorNumber(Read(kOriginalSetup, "ReAskSecondsLast", ""), 0);
+}
+int32_t InstalledDescriptor::VersionOriginal() const {
+    return DescriptorNumber32(Read(kOriginalSetup, "VersionOriginal", ""), 0);
+}
+int32_t InstalledDescriptor::Stamp() const {
+    return DescriptorNumber32(Read(kOriginalSetup, "Stamp", ""), 0);
+}
+Text InstalledDescriptor::ProgramName() const {
+    return Read(kOriginalSetup, "ProgramName", "");
+}
+Text InstalledDescriptor::TargetDir() const {
+    return Read(kDirectories, "TargetDir", "");
+}
+Text InstalledDescriptor::SharedDir() const {
+    return Read(kDirectories, "SharedDir", "");
+}
+Text InstalledDescriptor::AuxiliaryDir() const {
+    return Read(kDirectories, "AuxiliaryDir", "");
+}
+Text InstalledDescriptor::StartUpLink() const {
+    return Read(kUnInstall, "StartUpLink", "");
+}
+Text InstalledDescriptor::CheckforNewUpdateLink() const {
+    return Read(kUnInstall, "CheckforNewUpdateLink", "");
+}
+Text InstalledDescriptor::BtnText() const {
+    return Read(kMsgBox, "BtnText", kDefaultButtonTexts);
+}
+Text InstalledDescriptor::Error() const {
+    return Read(kMsgBox, "Error", "Error");
+}
+Text InstalledDescriptor::Confirm() const {
+    return Read(kMsgBox, "Confirm", "Confirm");
+}
+Text InstalledDescriptor::Attention() const {
+    return Read(kMsgBox, "Attention", "Attention");
+}
+int32_t InstalledDescriptor::CharSet() const {
+    return DescriptorNumber32(Read(kMsgBox, "CharSet", ""), 0);
+}
+Text InstalledDescriptor::FontName() const {
+    return Read(kMsgBox, "FontName", "Tahoma");
+}
+int32_t InstalledDescriptor::FontSize() const {
+    return DescriptorNumber32(Read(kMsgBox, "FontSize", ""), 8);
+}
+Text InstalledDescriptor::GetAUText(const Text& key, const Text& defaultValue) const {
+    return file_.Read("AutoUpdate", key, defaultValue);
+}
+
+bool InstalledDescriptor::SetProbeSecondsInterval(int64_t seconds) {
+    return file_.Write(kOriginalSetup, "ProbeSecondsInterval", IntToText(seconds));
+}
+bool InstalledDescriptor::SetReAskSecondsInterval(int64_t seconds) {
+    return file_.Write(kOriginalSetup, "ReAskSecondsInterval", IntToText(seconds));
+}
+bool InstalledDescriptor::WriteTime(const char* key, int64_t time) {
+    const bool written = file_.Write(kOriginalSetup, key, IntToText(time));
+    return file_.Write(kOriginalSetup, Text("__") + key, ReadableAgentTime(time)) && written;
+}
+bool InstalledDescriptor::SetProbeSecondsLast(int64_t time) {
+    return WriteTime("ProbeSecondsLast", time);
+}
+bool InstalledDescriptor::SetReAskSecondsLast(int64_t time) {
+    return WriteTime("ReAskSecondsLast", time);
+}
+bool InstalledDescriptor::SetVersionOriginal(int32_t version) {
+    return file_.Write(kOriginalSetup, "VersionOriginal", IntToText(version));
+}
+bool InstalledDescriptor::SetInstalledStamp(int32_t stamp) {
+    return file_.Write(kOriginalSetup, "Stamp", IntToText(stamp));
+}
+
+Text DownloadedDescriptor::Read(const char* section, const char* key) const {
+    return file_.Read(section, key, "");
+}
+
+bool DownloadedDescriptor::Overridden(int index, const char* key) const {
+    // The file is read only when the override leaves the flag to it.
+    if (overrides_.values[index] != kOverrideUnset) return overrides_.values[index] == 1;
+    return DescriptorFlag(file_.Read(kNewSetup, key, "0"));
+}
+
+Text DownloadedDescriptor::DownloadURL_UPDATE() const {
+    return Read(kNewSetup, "DownloadURL_UPDATE");
+}
+Text DownloadedDescriptor::NameOfUpdateFile() const {
+    return Read(kNewSetup, "NameOfUpdateFile");
+}
+int32_t DownloadedDescriptor::SizeOfUpdateFile() const {
+    return DescriptorNumber32(Read(kNewSetup, "SizeOfUpdateFile"), 0);
+}
+bool DownloadedDescriptor::RequestConfirmationBeforeDownload() const {
+    return Overridden(kOverrideConfirmDownload, "RequestConfirmationBeforeDownload");
+}
+bool DownloadedDescriptor::RequestConfirmationBeforeInstall() const {
+    return Overridden(kOverrideConfirmInstall, "RequestConfirmationBeforeInstall");
+}
+bool DownloadedDescriptor::BackgroundUpdate() const {
+    return Overridden(kOverrideBackgroundUpdate, "BackgroundUpdate");
+}
+Text DownloadedDescriptor::ShutDownMethod() const {
+    return Read(kNewSetup, "ShutDownMethod");
+}
+bool DownloadedDescriptor::RestartProcess() const {
+    return Overridden(kOverrideRestartProcess, "RestartProcess");
+}
+bool DownloadedDescriptor::InformFinish() const {
+    return Overridden(kOverrideInformFinish, "InformFinish");
+}
+Text DownloadedDescriptor::RunningProcess() const {
+    return Read(kNewSetup, "RunningProcess");
+}
+Text DownloadedDescriptor::ProgramName() const {
+    return Read(kNewSetup, "ProgramName");
+}
+int32_t DownloadedDescriptor::VersionNew() const {
+    return DescriptorNumber32(Read(kNewSetup, "VersionNew"), 0);
+}
+int32_t DownloadedDescriptor::Stamp() const {
+    return DescriptorNumber32(Read(kNewSetup, "Stamp"), 0);
+}
+Text DownloadedDescriptor::ValidVersions() const {
+    return Read(kNewSetup, "ValidVersions");
+}
+bool DownloadedDescriptor::RemoveStartUpShortcut() const {
+    return DescriptorFlag(file_.Read(kNewSetup, "RemoveStartUpShortcut", "0"));
+}
+bool DownloadedDescriptor::RemoveCheckForNewUpdateShortcut() const {
+    return DescriptorFlag(file_.Read(kNewSetup, "RemoveCheckForNewUpdateShortcut", "0"));
+}
+bool DownloadedDescriptor::AutoInform() const {
+    return DescriptorNumber(Read("General", "AutoInform"), 0) == 1;
+}
+Text DownloadedDescriptor::DownloadURL_INFORM() const {
+    return Read(kAutoInformSection, "DownloadURL_INFORM");
+}
+Text DownloadedDescriptor::NameOfInformFile() const {
+    return Read(kAutoInformSection, "NameOfInformFile");
+}
+int32_t DownloadedDescriptor::SizeOfInformFile() const {
+    return DescriptorNumber32(Read(kAutoInformSection, "SizeOfInformFile"), 0);
+}
+int32_t DownloadedDescriptor::AutoInformW() const {
+    return DescriptorNumber32(Read(kAutoInformSection, "AutoInformW"), kDefaultInformSize);
+}
+int32_t DownloadedDescriptor::AutoInformH() const {
+    return DescriptorNumber32(Read(kAutoInformSection, "AutoInformH"), kDefaultInformSize);
+}
+
+} // namespace zelkor
