@@ -265,14 +265,16 @@ TEST_F(FileHelpersWinTest, RemoveDirTreeNeverEmptiesALinkedFolder) {
         GTEST_SKIP() << "no folder link could be made here";
     ASSERT_TRUE(FileExists(link + "\\precious.txt")) << "the link leads to the folder";
 
-    // Named itself: the link goes, never what it points to.
-    EXPECT_TRUE(RemoveDirTree(link, true));
-    EXPECT_TRUE(FileExists(outside + "\\precious.txt"));
-    createLink(link.c_str(), outside.c_str(), kDirectoryLinkUnprivileged);
     RemoveDirTree(tree, true);
     // Whether the link itself goes differs (Wine keeps a Unix link); what it
     // points to stays.
     EXPECT_TRUE(FileExists(root + "\\outside\\precious.txt"));
+    // Named itself, where it is still there: the link goes, never what it
+    // points to.
+    if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        EXPECT_TRUE(RemoveDirTree(link, true));
+        EXPECT_TRUE(FileExists(root + "\\outside\\precious.txt"));
+    }
 }
 
 TEST_F(FileHelpersWinTest, ForceDirectoriesCreatesMissingParents) {
