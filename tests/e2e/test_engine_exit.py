@@ -22,7 +22,7 @@ class EngineExit(unittest.TestCase):
         record = os.path.join(folder, 'engine.rec')
         status = kit.run_raw('"%s" /hide' % z.win_path(exe),
                              kit.engine_env(record, exit_code=STILL_ACTIVE), timeout=90)
-        self.assertEqual(status, z.exit_status(STILL_ACTIVE))
+        self.assertEqual(status, STILL_ACTIVE)
         self.assertTrue(kit.record_value(record, 'commandline'))
 
 

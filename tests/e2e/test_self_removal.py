@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
 
 # An installer without files ends without running anything.
-NOTHING_TO_RUN = z.exit_status(z.SETUP_FAILED)
+NOTHING_TO_RUN = z.SETUP_FAILED
 
 
 def batches():

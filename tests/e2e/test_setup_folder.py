@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 
-ANOTHER_INSTALL = z.exit_status(1618)
+ANOTHER_INSTALL = 1618
 ENGINE_EXIT = 7
 
 
@@ -79,7 +79,7 @@ class SetupFolder(unittest.TestCase):
             self.assertEqual(files_under(elsewhere), ['inner/kept.txt', 'precious.txt'])
             if os.path.islink(setup_folder):
                 # Wine cannot remove a link to a folder: the run refuses it.
-                self.assertEqual(status, z.exit_status(z.SETUP_FAILED))
+                self.assertEqual(status, z.SETUP_FAILED)
                 self.assertEqual(kit.read_record(record), [])
             else:
                 self.assertEqual(status, ENGINE_EXIT)

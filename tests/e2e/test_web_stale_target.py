@@ -88,7 +88,7 @@ class StaleTarget(unittest.TestCase):
                 self.plant(kind)
                 self.server.configure('/' + FULL, cut_after=os.path.getsize(self.full) // 2)
                 status, engine = self.run_installer(self.refused)
-                self.assertEqual(status, z.exit_status(z.SETUP_FAILED))
+                self.assertEqual(status, z.SETUP_FAILED)
                 self.assertIsNone(engine)
                 self.assertTrue(self.server.requests('/' + FULL), 'a download was tried')
                 if kind != 'folder':

@@ -44,7 +44,7 @@ class WindowClosed(unittest.TestCase):
                     self.assertTrue(desktop.close(z.win_path(exe)))
                 if desktop.exists(gui.BOX):
                     desktop.press(gui.BOX, 'OK')
-                self.assertEqual(run.wait(), z.exit_status(z.USER_CANCELLED))
+                self.assertEqual(run.wait(), z.USER_CANCELLED)
                 self.assertIsNone(run.engine_lines())
         self.assertNotIn('WinExec(Setup.exe)', viewer.text())
         prefix = z.wine_env()['WINEPREFIX']
