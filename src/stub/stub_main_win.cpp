@@ -102,6 +102,8 @@ unsigned long DoRunStubWin() {
     handlers.destroyed = RemoveSetupFolderOnDestroy;
     // An agent program's window ticks for the agent in every mode.
     handlers.tick = isAgent ? AgentTick : InstallerRunTick;
+    // The installer's run starts with its first tick: nothing to wait for.
+    handlers.tickAtOnce = !isAgent;
 
     switch (mode) {
     case RunMode::AlreadyRunning:

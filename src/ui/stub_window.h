@@ -21,6 +21,8 @@ struct StubWindowHandlers {
     void* context = nullptr;
     // Each timer tick; the first one starts the run.
     void (*tick)(void* context) = nullptr;
+    // The first tick comes at once rather than after a period.
+    bool tickAtOnce = false;
     // The window is being destroyed (closed by the user or the system).
     void (*destroyed)(void* context) = nullptr;
 };
