@@ -40,9 +40,9 @@ Text RandomFolderNumber() {
 }
 
 // How long a shown engine's last dialog may take to appear after the engine
-// has ended: a new process takes about 0.2 s to show a window under Wine, up
-// to 0.6 s on a loaded machine.
-constexpr DWORD kEngineDialogGraceMs = 750;
+// has ended. The sample engine's dialog, a process of its own, showed after
+// 81 to 335 ms (median 160) under Wine; the grace leaves room above that.
+constexpr DWORD kEngineDialogGraceMs = 500;
 constexpr DWORD kWindowPollMs = 20;
 
 bool IsFixedDrive(char letter) {
@@ -84,8 +84,8 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
         result.exitCode = result.platformError ? result.platformError : kExitSetupFailed;
     }
     const Text dialogClass = kEngineDialogClassPrefix + runTag;
-    // A shown engine may start its last dialog as it ends; a hidden one, or
-    // one that never started, shows none.
+    // A shown engine may start its last dialog as it ends; a hidden run
+    // waits only for a dialog that is already there.
     if (process && foreground) WaitUntilWindowExists(dialogClass, kEngineDialogGraceMs);
     WaitWhileWindowExists(dialogClass, nullptr);
 
