@@ -16,7 +16,7 @@ def setUpModule():
     damaged.desktop = gui.Desktop('zk-devices')
 
 
-class DeviceNames(damaged.DamagedPackageRuns):
+class DeviceNames(damaged.DamagedPackageRuns, unittest.TestCase):
     """Names patched after the build (the builder refuses them)."""
 
     CASES = [
