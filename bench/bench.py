@@ -25,13 +25,16 @@ sys.path.insert(0, BENCH)
 import payload as payload_maker  # noqa: E402
 
 MIB = 1 << 20
-# What an installer run waits by prescription when the engine ends at once:
-# 1000 ms before extraction, 500 ms at the end of ExtractPackage, 1000 ms
-# after it, 1000 ms after the engine starts, one 500 ms step of the engine
-# poll, 1000 ms after the engine.
-FIXED_WAITS_MS = [('before extraction', 1000), ('end of ExtractPackage', 500),
-                  ('after ExtractPackage', 1000), ('after the engine starts', 1000),
-                  ('engine poll (one 500 ms step)', 500), ('after the engine', 1000)]
+# The fixed waits of a hidden run (`/hide`) when the engine ends at once:
+# none. The first tick comes at once, a hidden run takes no pacing pauses,
+# the engine is waited for on its process handle, and the grace for the
+# engine's last dialog belongs to shown runs. What remains is waiting for
+# real ends: the engine's process, and a dialog of the engine class while
+# one exists. A shown run keeps 500 ms at the end of ExtractPackage and
+# 1000 ms after it (the full bar), and up to 500 ms for the engine's dialog.
+FIXED_WAITS_MS = []
+REMAINING_WAITS = ('none fixed; the engine until its process ends, its dialog while one '
+                   'exists')
 PROBE_NAME = 'zbprobe.exe'
 # The limit, then the stub's own ways added one at a time (limit_inflate's
 # EXTRAS): what each step adds is a part of the gap between the two.
@@ -296,6 +299,32 @@ class Bench:
                 'peak_pagefile': int(probe.get('peak_pagefile', 0)),
                 'linux_vmhwm': linux_peak}
 
+    def run_ours_shown(self, installer):
+        """A shown run, as a double-click starts it: from process start to the
+        progress window visible, painted and taking messages again (the stub
+        paints as it shows the window), and the whole run."""
+        helper = subprocess.Popen(
+            [self.z.WINE, self.z.testkit('gui_helper'), '-', 'shown',
+             self.z.win_path(installer), '120000'], env=self.z.wine_env(),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True)
+        # The helper polls before the installer starts.
+        time.sleep(2)
+        os.sync()
+        start = time.monotonic()
+        process = subprocess.Popen([self.z.WINE, self.z.win_path(installer)],
+                                   env=self.z.wine_env(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        line = helper.stdout.readline()
+        shown = time.monotonic() - start
+        helper.wait(timeout=60)
+        process.wait(timeout=900)
+        wall = time.monotonic() - start
+        if not line.startswith('window=') or process.returncode != 0:
+            raise RuntimeError('our shown run failed (status %d, helper %r)'
+                               % (process.returncode, line))
+        return {'shown_ms': round(shown * 1000), 'wall_ms': round(wall * 1000)}
+
     def run_peer(self, check):
         target = self.drive_c('zbench', 'peer')
         self.fresh(target)
@@ -338,13 +367,14 @@ class Bench:
         self.wine(self.probe)
         starts = [self.wine(self.probe)[0] * 1000 for _ in range(3)]
         self.results['wine_process_start_ms'] = round(statistics.median(starts))
-        runs = {'ours': [], 'peer': [], 'limit_native': []}
+        runs = {'ours': [], 'ours_shown': [], 'peer': [], 'limit_native': []}
         runs.update(('ladder_' + name, []) for name, _ in LADDER)
         for i in range(self.runs):
             print('bench: run %d of %d' % (i + 1, self.runs), flush=True)
             # Interleaved, so that the load of the shared machine falls on
             # every figure alike.
             runs['ours'].append(self.run_ours(self.ours, viewer, 'main'))
+            runs['ours_shown'].append(self.run_ours_shown(self.ours))
             if self.peer:
                 runs['peer'].append(self.run_peer(check=(i == 0)))
             for step in range(len(LADDER)):
@@ -392,6 +422,8 @@ class Bench:
             'ours_wall_ms': ours_wall,
             'ours_fixed_waits_ms': fixed,
             'ours_fixed_waits_share': round(fixed / ours_wall, 3),
+            'ours_shown_window_ms': med('ours_shown', 'shown_ms'),
+            'ours_shown_wall_ms': med('ours_shown', 'wall_ms'),
             'ours_extract_ms': ours_extract,
             'ours_other_ms': ours_wall - fixed - ours_extract,
             'peer_wall_ms': peer,
@@ -401,6 +433,7 @@ class Bench:
             'limit_wine_ms': limit_wine,
             'limit_native_ms': limit_native,
             'extract_over_peer': round(ours_extract / peer, 3) if peer else None,
+            'wall_over_peer': round(ours_wall / peer, 3) if peer else None,
             'extract_over_limit': round(ours_extract / limit_wine, 3),
             'wine_cost_limit_wine_over_native': round(limit_wine / limit_native, 3),
             'peak_working_set': max(x['peak_working_set'] for x in runs['ours']),
@@ -412,6 +445,7 @@ class Bench:
         }
         r['summary'] = summary
         r['fixed_waits_ms'] = dict(FIXED_WAITS_MS)
+        r['remaining_waits'] = REMAINING_WAITS
 
     def machine(self):
         cpu = ''

@@ -62,8 +62,6 @@ def against_peer_rows(r):
     return [
         row('Our extraction phase (`UnCompressTime`)', s['ours_extract_ms'], bold=True),
         row('Our whole run, `/hide` (process start to exit)', s['ours_wall_ms'], bold=True),
-        row('Our whole run less its prescribed fixed waits (%s)'
-            % seconds(s['ours_fixed_waits_ms']), s['ours_wall_ms'] - s['ours_fixed_waits_ms']),
     ]
 
 
@@ -101,12 +99,16 @@ def markdown(r):
         '|---|---|',
         '| Our whole run, `/hide` (wall, from process start to exit) | %s |'
         % seconds(s['ours_wall_ms']),
-        '| &nbsp;&nbsp;of which prescribed fixed waits | %s (%.0f %%) |'
-        % (seconds(fixed), 100.0 * s['ours_fixed_waits_share']),
+        '| &nbsp;&nbsp;of which fixed waits | %s (%.0f %%); waits that remain: %s |'
+        % (seconds(fixed), 100.0 * s['ours_fixed_waits_share'], r['remaining_waits']),
         '| &nbsp;&nbsp;of which the extraction phase (`UnCompressTime`) | %s |'
         % seconds(s['ours_extract_ms']),
         '| &nbsp;&nbsp;of which the rest (process start, checks, run entry, removal of the '
         'setup folder) | %s |' % seconds(s['ours_other_ms']),
+        '| Our shown run: process start to the progress window visible and painted | **%s** |'
+        % seconds(s['ours_shown_window_ms']),
+        '| Our shown run, whole (the full bar\'s 1.5 s of pauses included) | %s |'
+        % seconds(s['ours_shown_wall_ms']),
         '| Peer\'s silent run, `/S` (wall; %s, zlib, %s stub) | %s |'
         % (r.get('peer_version', 'NSIS'), t['peer_stub'], optional(s['peer_wall_ms'], seconds)),
         '| Limit: bare inflate-and-write of our blocks, under Wine | %s |'
@@ -155,10 +157,16 @@ def markdown(r):
 
 NOTES = """
 Notes.
-- The fixed waits are the installer run's prescribed pauses (1000 ms before
-  the extraction, 500 ms at the end of ExtractPackage, 1000 ms after it,
-  1000 ms after the run entry starts, one 500 ms step of the wait for it,
-  1000 ms after it); they are measured inside the whole run, never removed.
+- A hidden run has no fixed waits: its first tick comes at once, it takes no
+  pacing pauses, and it waits for the run entry on its process handle (the
+  run entry here is the probe, which ends at once) and for a dialog of the
+  engine class only while one exists. A shown run keeps 500 ms at the end of
+  ExtractPackage and 1000 ms after it, so that the full bar is seen, and up
+  to 500 ms for the engine's last dialog to appear.
+- The shown run is timed from the start of its process to the moment a
+  helper, polling every 5 ms, finds the window visible and its thread taking
+  messages again: the stub paints the window and its bars as it shows it,
+  before it goes on. It includes Wine's process start.
 - The peer's figure is its whole silent run, process start and its own CRC
   check of the installer included; ours is the traced extraction phase only.
   Both extract the same files (the payload and the probe) with time stamps.

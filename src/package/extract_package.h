@@ -23,6 +23,8 @@ struct ExtractOptions {
     // Asks for disks and tells of failures; without one, a disk prompt
     // counts as cancelled and failures show only in the outcome.
     RunUi* ui = nullptr;
+    // The closing pause shows the full bar; a hidden run skips it.
+    bool paced = true;
 };
 
 struct ExtractOutcome {

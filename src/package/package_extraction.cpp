@@ -189,7 +189,7 @@ ExtractOutcome Extraction::Run() {
     }
     host_.TraceLine(Text());
     host_.TraceLine("UnCompressTime: " + UIntToText(host_.TickCount() - start) + " MS");
-    host_.WaitPumping(kFinishWaitMs);
+    if (options_.paced) host_.WaitPumping(kFinishWaitMs);
     return outcome_;
 }
 

@@ -32,6 +32,8 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
 // The process handle, or null when it could not be started.
 void* RunProgram(const Text& commandLine, unsigned short showMode);
 void WaitForProcess(void* process);
+// Returns once a top-level window of the class exists, or after `ms`.
+void WaitUntilWindowExists(const Text& className, unsigned long ms);
 void WaitWhileWindowExists(const Text& className, const char* title);
 
 } // namespace zelkor

@@ -39,6 +39,12 @@ Text RandomFolderNumber() {
     return IntToText(10000 + int((seed >> 8) % 90001u));
 }
 
+// How long a shown engine's last dialog may take to appear after the engine
+// has ended. The sample engine's dialog, a process of its own, showed after
+// 81 to 335 ms (median 160) under Wine; the grace leaves room above that.
+constexpr DWORD kEngineDialogGraceMs = 500;
+constexpr DWORD kWindowPollMs = 20;
+
 bool IsFixedDrive(char letter) {
     const char root[4] = {letter, ':', '\\', 0};
     return GetDriveTypeA(root) == DRIVE_FIXED;
@@ -69,7 +75,6 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     RunResult result;
     result.platformError = process ? 0 : GetLastError();
     ui.ShowWindow(false);
-    WaitPumping(1000, 0);
     if (process) {
         WaitForProcess(process.Get());
         DWORD exitCode = 0;
@@ -78,8 +83,11 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     } else {
         result.exitCode = result.platformError ? result.platformError : kExitSetupFailed;
     }
-    WaitWhileWindowExists(kEngineDialogClassPrefix + runTag, nullptr);
-    WaitPumping(1000, 0);
+    const Text dialogClass = kEngineDialogClassPrefix + runTag;
+    // A shown engine may start its last dialog as it ends; a hidden run
+    // waits only for a dialog that is already there.
+    if (process && foreground) WaitUntilWindowExists(dialogClass, kEngineDialogGraceMs);
+    WaitWhileWindowExists(dialogClass, nullptr);
 
     const ATOM atom = GlobalFindAtomA(atomName.c_str());
     result.completed = atom == 0;
@@ -168,14 +176,18 @@ void* RunProgram(const Text& commandLine, unsigned short showMode) {
 
 void WaitForProcess(void* process) {
     // The handle, not the exit code: an engine may end with 259 (STILL_ACTIVE).
-    do {
-        WaitPumping(500, 0);
-    } while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT);
+    WaitPumpingFor(process);
 }
 
 bool GetForcePrompt() {
     return RegReadText("HKEY_CURRENT_USER\\Software\\Morvelin\\Zelkor\\SpanDisk", "ForcePrompt",
                        "0") == "1";
+}
+
+void WaitUntilWindowExists(const Text& className, unsigned long ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (!FindWindowA(className.c_str(), nullptr) && LONG(GetTickCount() - end) < 0)
+        PumpMessages(kWindowPollMs);
 }
 
 void WaitWhileWindowExists(const Text& className, const char* title) {

@@ -79,10 +79,13 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         options.progress = StubProgress;
         options.stopped = RunCalledOff;
         options.ui = &ui;
+        // The pauses around the extraction let the user see the window; a
+        // hidden run takes none, a shown one starts once it is painted.
+        options.paced = foreground;
         if (foreground) ui.ShowWindow(true);
-        WaitPumping(1000, 0);
+        PumpMessages(0);
         const ExtractOutcome outcome = ExtractPackage(options);
-        WaitPumping(1000, 0);
+        if (foreground) WaitPumping(1000, 0);
 
         if (!outcome.damage.empty())
             Trace() << CurrentProcessId() << " Package refused: " << outcome.damage << EndLine;

@@ -109,6 +109,8 @@ unsigned long DoRunStubWin() {
     // An agent program's window ticks for the agent in every mode.
     handlers.tick = isAgent ? AgentTick : InstallerRunTick;
     if (isAgent) handlers.agentMessage = AgentMessage;
+    // The installer's run starts with its first tick: nothing to wait for.
+    handlers.tickAtOnce = !isAgent;
 
     switch (mode) {
     case RunMode::AlreadyRunning:

@@ -23,6 +23,8 @@ struct StubWindowHandlers {
     void* context = nullptr;
     // Each timer tick; the first one starts the run.
     void (*tick)(void* context) = nullptr;
+    // The first tick comes at once rather than after a period.
+    bool tickAtOnce = false;
     // The window is being destroyed (closed by the user or the system).
     void (*destroyed)(void* context) = nullptr;
     // "wm_ShutDown" and "wm_AgentMsg"; the result is the message's. Without

@@ -222,6 +222,7 @@ void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandl
     SetMsgBoxFont(own.GetLangFontName(), own.GetLangFontSize(), own.GetLangCharset());
     if (state.main) {
         ShowWindow(state.main, SW_HIDE);
+        if (handlers.tickAtOnce) PostMessageA(state.main, WM_TIMER, kTimerId, 0);
         MSG message;
         while (GetMessageA(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
@@ -242,6 +243,11 @@ class StubWindowRunUi final : public RunUi {
     }
     void ShowWindow(bool visible) override {
         ::ShowWindow(MainWindow(), visible ? SW_SHOW : SW_HIDE);
+        // Painted now, children too: whatever follows may keep the thread
+        // busy before the next pump.
+        if (visible)
+            RedrawWindow(MainWindow(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     void ShowActivityBar() override { ::ShowWindow(State().activity, SW_SHOW); }
     void Progress(int mode, int low, int high, int position, int step, const Text& text) override {

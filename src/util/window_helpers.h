@@ -12,6 +12,9 @@ namespace zelkor {
 void PumpMessages(DWORD sleepMs);
 // Waits `ms` while dispatching messages; slice 0 means ms / 10 within 1..25.
 void WaitPumping(DWORD ms, DWORD sliceMs);
+// Waits until `object` is signalled, dispatching messages as they arrive;
+// a quit seen meanwhile is posted again once the wait is over.
+void WaitPumpingFor(HANDLE object);
 void SetCancelAutoPlay(bool on);
 // The registered "QueryCancelAutoPlay" message, or 0 while not registered.
 UINT CancelAutoPlayMessage();

@@ -37,6 +37,27 @@ void WaitPumping(DWORD ms, DWORD sliceMs) {
     } while (LONG(GetTickCount() - end) < 0);
 }
 
+void WaitPumpingFor(HANDLE object) {
+    bool quit = false;
+    WPARAM quitCode = 0;
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                // Held back: a pending quit would wake every wait at once.
+                quit = true;
+                quitCode = message.wParam;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        const DWORD woken = MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 1) break; // signalled, or no wait possible
+    }
+    if (quit) PostQuitMessage(int(quitCode));
+}
+
 void SetCancelAutoPlay(bool on) {
     cancelAutoPlayMessage = on ? RegisterWindowMessageA("QueryCancelAutoPlay") : 0;
 }

@@ -114,6 +114,21 @@ TEST_F(ExtractTest, WritesStoredAndZlibBlocksWithTheirTimes) {
     EXPECT_TRUE(host.errors.empty());
 }
 
+TEST_F(ExtractTest, OnlyAPacedRunPausesAtTheEnd) {
+    // The closing pause shows a seen window's full bar; a hidden run's
+    // same trace goes on at once.
+    for (bool paced : {true, false}) {
+        SCOPED_TRACE(paced);
+        MemoryExtractHost each;
+        each.files[kVolume1].data = Installer(StoredBlock(FileContent("|setup.exe*|0|", "e")));
+        options.paced = paced;
+        const ExtractOutcome outcome = ExtractPackage(options, each, failures);
+        EXPECT_EQ(outcome.runEntry, "setup.exe*");
+        EXPECT_EQ(each.waits, paced ? std::vector<uint32_t>{500} : std::vector<uint32_t>{});
+        EXPECT_EQ(each.traces.back(), "UnCompressTime: 250 MS");
+    }
+}
+
 TEST_F(ExtractTest, ContentRules) {
     const struct {
         const char* name;

@@ -33,6 +33,7 @@ class MemoryExtractHost : public ExtractHost {
     };
 
     std::vector<std::string> errors, traces, prompts, ejected;
+    std::vector<uint32_t> waits;                          // milliseconds asked for
     std::vector<std::pair<int, int>> progress;            // mode, high
     std::vector<std::pair<std::string, uint32_t>> writes; // path, date passed
     int autoPlayRefusals = 0;
@@ -92,7 +93,7 @@ class MemoryExtractHost : public ExtractHost {
         progress.push_back({mode, high});
     }
     void PumpMessages() override { ++pumps; }
-    void WaitPumping(uint32_t) override {}
+    void WaitPumping(uint32_t ms) override { waits.push_back(ms); }
     void RefuseAutoPlay() override { ++autoPlayRefusals; }
     void EjectDisk(const Text& path) override { ejected.push_back(path); }
     bool AskForDisk(const Text& text, const Text&, const Text&, int) override {

@@ -12,6 +12,9 @@
 //   wait CLASS [TIMEOUT_MS]   until the window exists and its thread takes
 //                             messages (default 60000 ms); "window=0x..."
 //   gone CLASS [TIMEOUT_MS]   until no such window exists
+//   shown CLASS [TIMEOUT_MS]  until the window is visible and its thread takes
+//                             messages again, polled every 5 ms: a window
+//                             painted as it is shown is then on the screen
 //   exists CLASS              "exists=1" (exit 0) or "exists=0" (exit 1)
 //   text CLASS                "title=", "text=" (first RichEdit child),
 //                             "button=" and "static=" per child, in order
@@ -161,11 +164,11 @@ std::vector<HWND> ChildrenOf(HWND window) {
 }
 
 // Waits until `present` holds for the window of that class.
-bool WaitFor(const std::string& className, DWORD timeoutMs, bool present) {
+bool WaitFor(const std::string& className, DWORD timeoutMs, bool present, bool shown = false) {
     const DWORD start = GetTickCount();
     for (;;) {
         HWND window = FindWindowA(className.c_str(), nullptr);
-        if (present && window) {
+        if (present && window && (!shown || IsWindowVisible(window))) {
             // The owning thread answers once it is in its message loop.
             DWORD_PTR ignored = 0;
             if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &ignored)) {
@@ -175,7 +178,7 @@ bool WaitFor(const std::string& className, DWORD timeoutMs, bool present) {
         }
         if (!present && !window) return true;
         if (GetTickCount() - start >= timeoutMs) return false;
-        Sleep(50);
+        Sleep(shown ? 5 : 50);
     }
 }
 
@@ -295,6 +298,8 @@ int Run(int argc, char** argv) {
     const std::string className = argv[3];
     if (command == "wait") return WaitFor(className, TimeoutArgument(argc, argv), true) ? 0 : 1;
     if (command == "gone") return WaitFor(className, TimeoutArgument(argc, argv), false) ? 0 : 1;
+    if (command == "shown")
+        return WaitFor(className, TimeoutArgument(argc, argv), true, true) ? 0 : 1;
 
     const HWND window = FindWindowA(className.c_str(), nullptr);
     if (command == "exists") {

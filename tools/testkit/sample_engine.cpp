@@ -130,8 +130,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             // The dialog must exist before this process ends; a new process
             // can take seconds to start on a busy machine.
             const std::string className = ".SDialog_Class_Name." + tag;
+            const DWORD started = GetTickCount();
             for (int i = 0; i < 3000 && !FindWindowA(className.c_str(), nullptr); ++i)
                 Sleep(20);
+            // How long a dialog of a new process takes to show: the stub's
+            // grace after a shown engine is set from it.
+            AppendRecord("dialog_start_ms=" + std::to_string(GetTickCount() - started));
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         }
