@@ -74,6 +74,12 @@ def read_record(record):
     return [tuple(line.split('=', 1)) for line in lines if '=' in line]
 
 
+def record_fields(path):
+    """The "key=value" lines of a record or probe file as a dict ({} while
+    the file is missing)."""
+    return dict(read_record(path))
+
+
 def record_value(record, key):
     values = [v for k, v in read_record(record) if k == key]
     return values[0] if values else None

@@ -20,10 +20,7 @@ AGENT = 'CtlAgent.exe'
 COPY_CLASS = '.AutoUpdate.X_CtlAgent'
 
 
-def fields(path):
-    with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return dict(line.split('=', 1) for line in lines if '=' in line)
+fields = kit.record_fields
 
 
 class AgentControl(unittest.TestCase):

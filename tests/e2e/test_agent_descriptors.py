@@ -21,10 +21,7 @@ TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
 SIZE = 300000
 
 
-def fields(path):
-    with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return dict(line.split('=', 1) for line in lines if '=' in line)
+fields = kit.record_fields
 
 
 def reg(*args):

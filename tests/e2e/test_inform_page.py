@@ -8,6 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 from http_server import TestServer  # noqa: E402
@@ -16,10 +17,7 @@ AGENT = 'InfAgent.exe'
 DIALOG = 'ZRichEditBox'
 
 
-def fields(path):
-    with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return dict(line.split('=', 1) for line in lines if '=' in line)
+fields = kit.record_fields
 
 
 class InformPage(unittest.TestCase):

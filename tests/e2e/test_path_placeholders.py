@@ -10,15 +10,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 
 PROBE = z.testkit('agent_probe')
 
 
-def fields(path):
-    with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return dict(line.split('=', 1) for line in lines if '=' in line)
+fields = kit.record_fields
 
 
 def unix_path(windows_path):

@@ -13,16 +13,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 
 PROBE = z.testkit('agent_probe')
 APP_NAME = 'Sample Application.exe'
 
 
-def fields(path):
-    with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return dict(line.split('=', 1) for line in lines if '=' in line)
+fields = kit.record_fields
 
 
 class SampleApp:

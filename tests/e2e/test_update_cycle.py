@@ -27,12 +27,7 @@ TEXTS = ['s11=Update PROG_NAME?', 's13= Then install.', 's14=Install PROG_NAME n
          's22=Look for updates of PROG_NAME?', 's15=Please close PROG_NAME.']
 
 
-def fields(path):
-    if not os.path.exists(path):
-        return {}
-    with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return dict(line.split('=', 1) for line in lines if '=' in line)
+fields = kit.record_fields
 
 
 def lines_of(path):
