@@ -1,6 +1,21 @@
 # MinGW i686 build: Stub.exe, zelkor-pack.exe and the test kit.
 set(ZELKOR_SIZE_FLAGS -Oz -malign-data=abi -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
-    -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+    -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+    # Clones that split a parameter into its parts, and inlining a function
+    # into its only caller, each copied more code than they saved (6 KB, 1.5 KB).
+    -fno-ipa-sra -fno-inline-functions-called-once)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  # Arguments pushed rather than stored into a frame reserved up front, and
+  # the 4-byte stack alignment the Win32 ABI guarantees anyway: a fifth of the
+  # code. Pushing rules out the stack probe, which only frames of 4 KB or more
+  # need (a frame that skips the guard page would fault): those are an error
+  # below, and the few files that need one keep the probe.
+  list(APPEND ZELKOR_SIZE_FLAGS -mno-accumulate-outgoing-args -mno-stack-arg-probe
+       -mpreferred-stack-boundary=2 -Wframe-larger-than=3072)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/package/trailer.cpp
+    ${CMAKE_SOURCE_DIR}/src/net/http_download_win.cpp PROPERTIES COMPILE_OPTIONS
+    "-maccumulate-outgoing-args;-mstack-arg-probe;-Wno-frame-larger-than")
+endif()
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
 
 add_library(zelkor_logic STATIC ${ZELKOR_LOGIC_FILES} ${ZELKOR_PLATFORM_WIN_FILES})
