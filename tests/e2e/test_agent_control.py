@@ -27,9 +27,7 @@ class AgentControl(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = gui.Desktop('agent_control')
-        for program in (AGENT, 'X_' + AGENT):
-            gui.wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer' % program,
-                             'Desktop', cls.desktop.name)
+        cls.desktop.host(AGENT, 'X_' + AGENT)
 
     def setUp(self):
         self.folder = z.work_dir('agent_control_' + self._testMethodName)

@@ -24,9 +24,7 @@ class InformPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = gui.Desktop('inform_page')
-        for program in (AGENT, 'X_' + AGENT):
-            gui.wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer' % program,
-                             'Desktop', cls.desktop.name)
+        cls.desktop.host(AGENT, 'X_' + AGENT)
 
     def setUp(self):
         self.folder = z.work_dir('inform_page_' + self._testMethodName)

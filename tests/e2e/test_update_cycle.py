@@ -46,9 +46,7 @@ class UpdateCycle(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = gui.Desktop('update_cycle')
-        for program in (AGENT, 'X_' + AGENT, APP):
-            gui.wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer' % program,
-                             'Desktop', cls.desktop.name)
+        cls.desktop.host(AGENT, 'X_' + AGENT, APP)
 
     def setUp(self):
         self.folder = z.work_dir('update_cycle_' + self._testMethodName)

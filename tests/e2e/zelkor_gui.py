@@ -75,18 +75,20 @@ class Desktop:
         shutil.copyfile(z.testkit('gui_helper'), self.gui_helper)
         wine_reg_add(r'HKCU\Software\Wine\Explorer\Desktops', name, size)
         # "Y_" + the installer: the copy a spanned-media installer starts.
-        for program in (self.installer, 'Y_' + self.installer,
-                        os.path.basename(self.gui_helper)):
+        self.host(self.installer, 'Y_' + self.installer, os.path.basename(self.gui_helper))
+
+    def host(self, *programs):
+        """Programs of these file names open their windows on this desktop."""
+        for program in programs:
             wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer' % program, 'Desktop',
-                         name)
+                         self.name)
 
     def trace_viewer(self, folder):
         """A trace viewer on this desktop, where the installers find it."""
         viewer = os.path.join(os.path.dirname(self.gui_helper), self.name + '-trace_viewer.exe')
         if not os.path.exists(viewer):
             shutil.copyfile(z.testkit('trace_viewer'), viewer)
-            wine_reg_add('HKCU\\Software\\Wine\\AppDefaults\\%s\\Explorer'
-                         % os.path.basename(viewer), 'Desktop', self.name)
+            self.host(os.path.basename(viewer))
         return z.TraceViewer(folder, viewer)
 
     @contextlib.contextmanager
