@@ -47,6 +47,18 @@ def build_installer(path, payload, *options, tail='', piece_size='65536'):
                   *options)
 
 
+def served_full_installer(folder, name, token):
+    """A full installer with the publisher's token in folder\\served, the
+    folder a test server serves; returns (served folder, installer path)."""
+    payload = os.path.join(folder, 'payload')
+    make_payload(payload)
+    served = os.path.join(folder, 'served')
+    os.makedirs(served)
+    full = os.path.join(served, name)
+    build_installer(full, payload, '--web-token-text', token)
+    return served, full
+
+
 def run_raw(command_line, env=None, temp=None, timeout=120):
     """Runs a Windows command line exactly as given; returns the whole exit
     code."""

@@ -24,14 +24,10 @@ class WebInstaller(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = z.work_dir('web_installer')
         cls.desktop = gui.Desktop('zk-web')
-        payload = os.path.join(cls.folder, 'payload')
-        kit.make_payload(payload)
-        cls.served = os.path.join(cls.folder, 'served')
-        os.makedirs(cls.served)
-        cls.full = os.path.join(cls.served, FULL)
-        kit.build_installer(cls.full, payload, '--web-token-text', TOKEN)
+        cls.served, cls.full = kit.served_full_installer(cls.folder, FULL, TOKEN)
         cls.foreign = os.path.join(cls.served, 'foreign.exe')
-        kit.build_installer(cls.foreign, payload, '--web-token-text', 'publisher-two')
+        kit.build_installer(cls.foreign, os.path.join(cls.folder, 'payload'), '--web-token-text',
+                            'publisher-two')
         cls.server = TestServer(cls.served, cls.folder)
         with open(os.path.join(cls.served, 'page.exe'), 'wb') as f:
             f.write(b'<html><head><title>404 Not Found</title></head>'

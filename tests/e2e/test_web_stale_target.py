@@ -23,12 +23,7 @@ class StaleTarget(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = z.work_dir('web_stale_target')
         cls.desktop = gui.Desktop('zk-web-stale')
-        payload = os.path.join(cls.folder, 'payload')
-        kit.make_payload(payload)
-        cls.served = os.path.join(cls.folder, 'served')
-        os.makedirs(cls.served)
-        cls.full = os.path.join(cls.served, FULL)
-        kit.build_installer(cls.full, payload, '--web-token-text', TOKEN)
+        cls.served, cls.full = kit.served_full_installer(cls.folder, FULL, TOKEN)
         cls.server = TestServer(cls.served, cls.folder)
         cls.target = kit.unix_path('C:\\users\\%s\\Temp\\%s' % (os.environ.get('USER', 'root'),
                                                                 FULL))
