@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
+import agent_kit as agents  # noqa: E402
 from http_server import TestServer  # noqa: E402
 from test_download_monitor import Monitor  # noqa: E402
 
@@ -43,13 +44,10 @@ class AgentControl(unittest.TestCase):
         z.pack('original', '--out', os.path.join(self.folder, 'Editor.original'), '--version',
                '1', '--program-name', 'Editor', '--probe-interval', '-1', '--text',
                's22=Look for updates of PROG_NAME?', '--text', 's21=Nothing new.')
+        agents.start_clean(self.desktop, AGENT)
 
     def tearDown(self):
-        for _ in range(10):
-            if not os.path.exists(self.copy):
-                break
-            z.run(self.agent, '/STOP=0')
-            z.wait_until(lambda: not os.path.exists(self.copy), 5)
+        agents.stop_resident(self.desktop, self.agent)
         self.server.stop()
 
     def resident_runs(self):

@@ -9,6 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
+import agent_kit as agents  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 from http_server import TestServer  # noqa: E402
@@ -45,13 +46,10 @@ class InformPage(unittest.TestCase):
         self.opener = os.path.join(self.folder, 'open.bat')
         with open(self.opener, 'w') as f:
             f.write('@echo opened> "%s"\r\n' % z.win_path(self.marker))
+        agents.start_clean(self.desktop, AGENT)
 
     def tearDown(self):
-        for _ in range(10):
-            if not os.path.exists(self.copy):
-                break
-            z.run(self.agent, '/STOP=0')
-            z.wait_until(lambda: not os.path.exists(self.copy), 5)
+        agents.stop_resident(self.desktop, self.agent)
         self.server.stop()
 
     def publish(self, token, page='Version 5 is out.<P>Buy it now.'):

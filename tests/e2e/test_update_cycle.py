@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
+import agent_kit as agents  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
 AGENT = 'EdAgent.exe'
@@ -61,18 +62,15 @@ class UpdateCycle(unittest.TestCase):
         self.log = os.path.join(self.app, 'X_EdAgent.log')
         self.processes = []
         subprocess_reg('delete', TEST_MODE_KEY)
+        agents.start_clean(self.desktop, AGENT)
 
     def tearDown(self):
-        # After a hand-over the new plain agent waits 10 s before its copy.
-        if any('PostMessage(WM_DESTROY)' in t for t in log_texts(self.log)):
+        # After a hand-over the new plain agent waits 10 s before its copy;
+        # the old copy may not yet have logged its end of it.
+        if any('PerformAutoUpdate() - END    Result=TRUE' in t for t in log_texts(self.log)):
             z.wait_until(lambda: sum('Create X_ File' in t for t in log_texts(self.log)) >= 2
-                         and self.resident_runs(), 40, 0.5)
-        copy = os.path.join(self.app, 'X_' + AGENT)
-        for _ in range(10):
-            if not os.path.exists(copy):
-                break
-            z.run(os.path.join(self.app, AGENT), '/STOP=0')
-            z.wait_until(lambda: not os.path.exists(copy), 5)
+                         and self.resident_runs(), 120, 0.5)
+        agents.stop_resident(self.desktop, os.path.join(self.app, AGENT))
         for process in self.processes:
             process.kill()
         z.close_windows_of(APP)
@@ -129,7 +127,7 @@ class UpdateCycle(unittest.TestCase):
         self.assertTrue(z.wait_until(self.resident_runs, 30), 'no resident copy')
 
     def resident_runs(self):
-        return self.desktop.exists('.AutoUpdate.X_EdAgent')
+        return self.desktop.exists(agents.copy_class(AGENT))
 
     def answer(self, expected_text, caption):
         shown = self.desktop.wait_for_box(timeout=90)

@@ -1,0 +1,48 @@
+"""Ending the resident update agent between scenarios. A plain agent does
+not copy itself while a copy of the same name is resident anywhere in the
+prefix, so one scenario's leftover would silently stand in for the next
+scenario's agent; on a loaded machine a hand-over or a stop can outlast a
+test's patience."""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import zelkor_e2e as z  # noqa: E402
+
+
+def copy_class(agent_name):
+    return '.AutoUpdate.X_' + os.path.splitext(agent_name)[0]
+
+
+def end_by_force(desktop, agent_name):
+    """Ends every plain agent and resident copy of that name; True when no
+    resident window is left."""
+    for image in (agent_name, 'X_' + agent_name):
+        subprocess.run([z.WINE, 'taskkill', '/F', '/IM', image], env=z.wine_env(),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    return z.wait_until(lambda: not desktop.exists(copy_class(agent_name)), 30, 0.5)
+
+
+def stop_resident(desktop, agent):
+    """Stops the copy beside `agent` as a user would ("/STOP=0"); whatever
+    still runs after that is ended by force, and said so."""
+    name = os.path.basename(agent)
+    copy = os.path.join(os.path.dirname(agent), 'X_' + name)
+    for _ in range(6):
+        if not os.path.exists(copy):
+            break
+        z.run(agent, '/STOP=0')
+        if z.wait_until(lambda: not os.path.exists(copy), 10, 0.5):
+            break
+    if os.path.exists(copy) or desktop.exists(copy_class(name)):
+        sys.stderr.write('a resident %s did not stop: ended by force\n' % name)
+        assert end_by_force(desktop, name), 'a resident agent survived taskkill /F'
+
+
+def start_clean(desktop, agent_name):
+    """Before a scenario: no agent of that name left by an earlier one."""
+    if desktop.exists(copy_class(agent_name)):
+        sys.stderr.write('a resident %s was left running: ended by force\n' % agent_name)
+        assert end_by_force(desktop, agent_name), 'a resident agent survived taskkill /F'
