@@ -39,13 +39,13 @@ void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
     const InstalledUpdateDescriptor installed;
     switch (ChooseProbeReport(state.testMode, connected, fetchError)) {
     case ProbeReport::NoConnection:
-        AgentErrorBox(installed.GetAUText("s2", Text()), true);
+        AgentErrorBox(installed.GetAUText("s2"), true);
         break;
     case ProbeReport::FetchError:
         AgentErrorBox(fetchError, true);
         break;
     case ProbeReport::NothingToDo: {
-        Text text = installed.GetAUText("s21", Text());
+        Text text = installed.GetAUText("s21");
         if (IsDeveloperMode()) text += "<P><P>(" + IntToText(status) + " - " + reason + ")   ";
         AgentNoticeBox(text, false);
         break;
@@ -93,9 +93,9 @@ void ConfirmProbe(int& status) {
     const bool testMode = CheckTestMode(true);
     const Text address = testMode ? Agent().testModeAddress : OwnDescriptor().GetUpdateBaseUrl();
     const InstalledUpdateDescriptor installed;
-    const Text text = ConfirmProbeText(
-        installed.GetAUText("s22", Text()), installed.GetAUText("s23", Text()),
-        installed.GetAUText("s24", Text()), address, testMode, installed.ProgramName());
+    const Text text =
+        ConfirmProbeText(installed.GetAUText("s22"), installed.GetAUText("s23"),
+                         installed.GetAUText("s24"), address, testMode, installed.ProgramName());
     if (!AgentAsk(text, false)) status = 0;
 }
 
@@ -109,7 +109,7 @@ void PerformShot() {
     const bool ok = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(), DownloadedDescriptorPath(),
                                    kDownloadInfo, fetchError);
     NotifyMonitor(kMonitorInfoDownload, 2);
-    InstalledUpdateDescriptor(InstalledDescriptorPath()).SetProbeSecondsLast(AgentNow());
+    InstalledUpdateDescriptor().SetProbeSecondsLast(AgentNow());
 
     bool done = false;
     int status = 0;

@@ -31,8 +31,8 @@ void Marker(int step) {
 void ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
-        const Text text = ReplaceAll(InstalledUpdateDescriptor().GetAUText("s15", Text()),
-                                     "PROG_NAME", FileNamePart(program));
+        const Text text = ReplaceAll(InstalledUpdateDescriptor().GetAUText("s15"), "PROG_NAME",
+                                     FileNamePart(program));
         while (IsProgramRunning(program))
             AgentNoticeBox(text, true);
     }
@@ -67,9 +67,8 @@ bool PerformAutoUpdate() {
     const bool developer = IsDeveloperMode();
     if (downloaded.RequestConfirmationBeforeDownload() && !interactive) {
         const Text question = UpdateQuestion(
-            installed.GetAUText("s11", Text()), installed.GetAUText("s12", Text()),
-            installed.GetAUText("s13", Text()), downloaded.RequestConfirmationBeforeInstall(),
-            downloaded.ProgramName(), developer);
+            installed.GetAUText("s11"), installed.GetAUText("s12"), installed.GetAUText("s13"),
+            downloaded.RequestConfirmationBeforeInstall(), downloaded.ProgramName(), developer);
         if (!AgentAsk(question, true)) return Finish(false);
     }
 
@@ -81,9 +80,8 @@ bool PerformAutoUpdate() {
                              kDownloadUpdate, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
-        ok = AgentAsk(InstallQuestion(installed.GetAUText("s14", Text()), downloaded.ProgramName(),
-                                      developer),
-                      true);
+        ok = AgentAsk(
+            InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
     if (!ok) return Finish(false);
 
     Marker(7);
@@ -115,9 +113,9 @@ bool PerformAutoUpdate() {
     bool answer = true;
     if (result && (downloaded.InformFinish() || interactive)) {
         const Text text16 =
-            ReplaceAll(installed.GetAUText("s16", Text()), "PROG_NAME", downloaded.ProgramName());
+            ReplaceAll(installed.GetAUText("s16"), "PROG_NAME", downloaded.ProgramName());
         if (restart)
-            answer = AgentAsk(text16 + installed.GetAUText("s17", Text()), false);
+            answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
         else
             AgentNoticeBox(text16, false);
     }

@@ -90,8 +90,8 @@ Text InstalledDescriptor::FontName() const {
 int32_t InstalledDescriptor::FontSize() const {
     return DescriptorNumber32(Read(kMsgBox, "FontSize", ""), 8);
 }
-Text InstalledDescriptor::GetAUText(const Text& key, const Text& defaultValue) const {
-    return file_.Read("AutoUpdate", key, defaultValue);
+Text InstalledDescriptor::GetAUText(const char* key, const char* defaultValue) const {
+    return Read("AutoUpdate", key, defaultValue);
 }
 
 bool InstalledDescriptor::SetProbeSecondsInterval(int64_t seconds) {
