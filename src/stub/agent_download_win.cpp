@@ -10,7 +10,7 @@
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
-#include "util/debug_log.h"
+#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
@@ -20,10 +20,6 @@
 
 namespace zelkor {
 namespace {
-
-const char* TrueFalse(bool value) {
-    return value ? "TRUE" : "FALSE";
-}
 
 Text KindLabel(int kind) {
     const InstalledUpdateDescriptor installed;
@@ -63,10 +59,9 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
     Text source = base + "\\" + fileName;
     const bool local = FileExists(source);
-    Trace() << CurrentProcessId() << " DownloadFileAU: " << TrueFalse(local) << ' ' << source
-            << EndLine;
-    DebugLog(Text("TestMode=") + TrueFalse(state.testMode));
-    DebugLog("Download START: " + source);
+    Trace() << CurrentProcessId() << " DownloadFileAU: " << local << ' ' << source << EndLine;
+    LogFlag("TestMode=", state.testMode);
+    LogLine("Download START: %", source);
 
     const DownloadedUpdateDescriptor downloaded;
     const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
@@ -92,7 +87,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
             errorText = source + "<P><P>Unable to Download File!";
         WaitPumping(500, 0);
     }
-    DebugLog("Download END:   " + source);
+    LogLine("Download END:   %", source);
 
     if (kind == kDownloadInfo) {
         if (errorText.empty() && !content.empty())
@@ -109,7 +104,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
             result = false;
             const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
             if (!target.empty()) DeleteFileA(target.c_str());
-            DebugLog("ERROR: " + message);
+            LogLine("ERROR: %", message);
             AgentErrorBox(message, true);
         }
     } else if (source.size() > 2 && confirmDownload) {
@@ -121,7 +116,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
             message = source + "<P><P>" + installed.GetAUText("s4", "File not Found!");
         else
             message = source + "<P><P>" + installed.GetAUText("s5", "Unable to Download File!");
-        DebugLog("ATTENTION: " + message);
+        LogLine("ATTENTION: %", message);
         AgentNoticeBox(message, true);
     }
     return result;

@@ -6,7 +6,7 @@
 #include "util/file_helpers.h"
 #include "update/agent_clock.h"
 #include "update/descriptor_files.h"
-#include "util/debug_log.h"
+#include "stub/log_text.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 
@@ -24,9 +24,9 @@ class PlatformSizeLookup final : public DownloadSizeLookup {
 
 void LogSizeFailure(const DownloadSizeCheck& check) {
     if (check.ok) return;
-    DebugLog("  InfoSize=" + IntToText(check.expected));
-    DebugLog("  HttpSize=" + IntToText(check.actual));
-    DebugLog("  URL=" + check.path);
+    LogLine("  InfoSize=%", IntToText(check.expected));
+    LogLine("  HttpSize=%", IntToText(check.actual));
+    LogLine("  URL=%", check.path);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason) {
     status = result.status;
     reason = result.reason;
     Trace() << CurrentProcessId() << " GetOkToPerformAU=" << status << EndLine;
-    DebugLog("GetOkToPerformAU = " + IntToText(status) + " - " + reason);
+    LogLine("GetOkToPerformAU = % - %", IntToText(status), reason);
     return status == kEligible;
 }
 

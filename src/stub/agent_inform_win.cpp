@@ -6,7 +6,7 @@
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
-#include "util/debug_log.h"
+#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
@@ -22,14 +22,14 @@ void Marker(int step) {
 }
 
 bool Finish(bool result) {
-    DebugLog(Text("PerformAutoInform() - END ") + (result ? "TRUE" : "FALSE"));
+    LogFlag("PerformAutoInform() - END ", result);
     return result;
 }
 
 } // namespace
 
 bool PerformAutoInform() {
-    DebugLog("PerformAutoInform() - START ");
+    LogLine("PerformAutoInform() - START ");
     Marker(1);
     const DownloadedUpdateDescriptor downloaded;
     const Text informName = downloaded.NameOfInformFile();

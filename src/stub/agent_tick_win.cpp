@@ -22,10 +22,6 @@
 namespace zelkor {
 namespace {
 
-const char* TrueFalse(bool value) {
-    return value ? "TRUE" : "FALSE";
-}
-
 void Marker(const char* text) {
     Trace() << CurrentProcessId() << text << EndLine;
 }
@@ -34,8 +30,8 @@ void Marker(const char* text) {
 void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
     const AgentState& state = Agent();
     const bool connected = InternetConnected();
-    Trace() << CurrentProcessId() << " TestMode=" << TrueFalse(state.testMode)
-            << " InternetConnected=" << TrueFalse(connected) << EndLine;
+    Trace() << CurrentProcessId() << " TestMode=" << state.testMode
+            << " InternetConnected=" << connected << EndLine;
     const InstalledUpdateDescriptor installed;
     switch (ChooseProbeReport(state.testMode, connected, fetchError)) {
     case ProbeReport::NoConnection:

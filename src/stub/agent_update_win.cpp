@@ -10,7 +10,7 @@
 #include "update/descriptor_files.h"
 #include "update/process_analyzer.h"
 #include "update/update_cycle.h"
-#include "util/debug_log.h"
+#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
@@ -36,26 +36,26 @@ void ShutDownProgram(const Text& program, const Text& method) {
         while (IsProgramRunning(program))
             AgentNoticeBox(text, true);
     }
-    DebugLog("Shut Down Process() - START  (" + program + ")  Method: " + method);
+    LogLine("Shut Down Process() - START  (%)  Method: %", program, method);
     Marker(8);
     if (action == ShutdownAction::Close) CloseProgram(program, true);
     if (action == ShutdownAction::Quit) QuitProgram(program, true);
     if (action == ShutdownAction::Terminate) TerminateProgram(program, true);
     if (action != ShutdownAction::None) WaitForProgramEnd(program, 0);
     Marker(9);
-    DebugLog("Shut Down Process() - END");
+    LogLine("Shut Down Process() - END");
 }
 
 bool Finish(bool result) {
     Marker(12);
-    DebugLog(Text("PerformAutoUpdate() - END    Result=") + (result ? "TRUE" : "FALSE"));
+    LogFlag("PerformAutoUpdate() - END    Result=", result);
     return result;
 }
 
 } // namespace
 
 bool PerformAutoUpdate() {
-    DebugLog("PerformAutoUpdate() - START");
+    LogLine("PerformAutoUpdate() - START");
     Marker(4);
     AgentState& state = Agent();
     const InstalledUpdateDescriptor installed;
@@ -126,17 +126,17 @@ bool PerformAutoUpdate() {
 }
 
 void ReStartAutoUpdateExe() {
-    DebugLog(".. ReStartAutoUpdateExe() - Start");
+    LogLine(".. ReStartAutoUpdateExe() - Start");
     if (Agent().stopCountdown <= 0) {
         const Text command = RestartAgentCommand(
             ProgramDir(true), OwnDescriptor().GetAgentExeName(), EncodeTransientOverrides());
-        DebugLog(".. WinExec - " + command);
+        LogLine(".. WinExec - %", command);
         const KernelHandle started(RunProgram(command, SW_HIDE));
         WaitPumping(1000, 0);
-        DebugLog(".. PostMessage(WM_DESTROY)");
+        LogLine(".. PostMessage(WM_DESTROY)");
         PostMessageA(MainWindow(), WM_DESTROY, 0, 0);
     }
-    DebugLog(".. ReStartAutoUpdateExe() - End");
+    LogLine(".. ReStartAutoUpdateExe() - End");
 }
 
 } // namespace zelkor

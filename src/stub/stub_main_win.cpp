@@ -14,6 +14,7 @@
 #include "update/agent_state.h"
 #include "update/scheduler.h"
 #include "update/test_mode.h"
+#include "stub/log_text.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
@@ -25,10 +26,6 @@ namespace {
 
 bool TopLevelWindowExists(const Text& className) {
     return FindWindowA(className.c_str(), nullptr) != nullptr;
-}
-
-const char* TrueFalse(bool value) {
-    return value ? "TRUE" : "FALSE";
 }
 
 void AgentTick(void*) {
@@ -64,9 +61,9 @@ unsigned long StubMain() {
                            own.GetAgentExeName()))
         SetDebugLogPrefix(" X ");
 
-    DebugLog("");
-    DebugLog("=== START === " + programPath);
-    DebugLog("CommandLine=" + commandLine);
+    LogLine("");
+    LogLine("=== START === %", programPath);
+    LogLine("CommandLine=%", commandLine);
     Trace() << CurrentProcessId() << " ==== ThisIs_AutoUpdateProg=" << ThisIs_AutoUpdateProg()
             << EndLine;
 
@@ -75,13 +72,13 @@ unsigned long StubMain() {
     SetOwnDescriptor(nullptr);
     Trace() << CurrentProcessId() << " ==== STUB END ====> " << commandLine << '<' << EndLine;
     Trace() << EndLine;
-    DebugLog("=== EXIT === " + programPath);
-    DebugLog("");
+    LogLine("=== EXIT === %", programPath);
+    LogLine("");
     return exitCode;
 }
 
 unsigned long DoRunStubWin() {
-    DebugLog("DoRunStubWin() --- Start");
+    LogLine("DoRunStubWin() --- Start");
     const Text programPath = ProgramPath();
     const Text programFileName = FileNamePart(programPath);
     const Text agentName = OwnDescriptor().GetAgentExeName();
@@ -91,9 +88,9 @@ unsigned long DoRunStubWin() {
     const bool xExeIsRunning = TopLevelWindowExists(ResidentAgentClassName(agentName));
     const bool plainAgent = IsPlainAgentExe(isAgent, programFileName, agentName);
     const bool residentAgent = IsResidentAgentExe(isAgent, programFileName, agentName);
-    DebugLog(Text("X_ExeIsRunning=") + TrueFalse(xExeIsRunning));
-    DebugLog(Text("ThisIs_Plain_AutoUpdate_Exe=") + TrueFalse(plainAgent));
-    DebugLog(Text("ThisIs_X_AutoUpdate_Exe=") + TrueFalse(residentAgent));
+    LogFlag("X_ExeIsRunning=", xExeIsRunning);
+    LogFlag("ThisIs_Plain_AutoUpdate_Exe=", plainAgent);
+    LogFlag("ThisIs_X_AutoUpdate_Exe=", residentAgent);
 
     const RunModeFacts facts{TopLevelWindowExists(InstanceClassName()), plainAgent, residentAgent,
                              OwnDescriptor().SpannedMedia(), GetSwitchInt("/SpanCdLvl=", 1)};
@@ -122,11 +119,11 @@ unsigned long DoRunStubWin() {
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         Agent().autoUpdateTimerCount = StartTimerCount(GetSwitchInt("/SleepX=", -1));
-        DebugLog("CheckTestMode");
+        LogLine("CheckTestMode");
         CheckTestMode(true);
-        DebugLog("WinMain");
+        LogLine("WinMain");
         RunStubWindow(handlers);
-        DebugLog("DeleteMySelf");
+        LogLine("DeleteMySelf");
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
@@ -138,7 +135,7 @@ unsigned long DoRunStubWin() {
         break;
     }
     if (plainAgent) HandleParamOK(xExeIsRunning);
-    DebugLog("DoRunStubWin() --- End");
+    LogLine("DoRunStubWin() --- End");
     return run.exitCode;
 }
 

@@ -1,0 +1,23 @@
+// Debug-log lines from a pattern in which each '%' takes the next text: one
+// call per log site instead of a chain of temporary texts.
+#pragma once
+
+#include "util/text.h"
+
+namespace zelkor {
+
+// A '%' with no text left stays as it is.
+Text FillPattern(const char* pattern, const Text* const* texts, int count);
+
+// Windows layer: DebugLog of a fixed text, or of a filled pattern.
+void LogLine(const char* text);
+void LogPattern(const char* pattern, const Text* const* texts, int count);
+// The text followed by "TRUE" or "FALSE".
+void LogFlag(const char* text, bool value);
+
+template <typename... Texts> void LogLine(const char* pattern, const Texts&... texts) {
+    const Text* const list[] = {&texts...};
+    LogPattern(pattern, list, int(sizeof...(texts)));
+}
+
+} // namespace zelkor
