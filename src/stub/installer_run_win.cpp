@@ -110,16 +110,15 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
 }
 
 bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info) {
-    SpaceQuestionTexts texts;
-    texts.askBeforeExtract =
-        info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>");
-    texts.limitedSpace =
-        info.GetLangText("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>");
-    texts.required = info.GetLangText(
-        "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>");
-    texts.available = info.GetLangText(
-        "s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>");
-    texts.continueSetup = info.GetLangText("s6", "<P>Continue with Setup?<P>");
+    // Built in place: no temporary text per entry.
+    const SpaceQuestionTexts texts{
+        info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>"),
+        info.GetLangText("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>"),
+        info.GetLangText(
+            "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>"),
+        info.GetLangText("s5",
+                         "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>"),
+        info.GetLangText("s6", "<P>Continue with Setup?<P>")};
     const Text question = SpaceQuestion(texts, info.AskBeforeExtract(), folder,
                                         info.GetSpaceNeeded(folder), DiskFree(folder));
     if (question.empty()) return true;
