@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "package/extract_package.h"
 #include "package/file_info.h"
 #include "setup/setup_logic.h"
@@ -64,24 +66,26 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     if (!proceed) {
         result.exitCode = kExitUserCancelled;
     } else {
-        ExtractOptions options;
-        options.volumePath = packagePath;
-        options.destination = folder;
-        while (options.destination.size() > 3 && options.destination.back() == '\\')
-            options.destination.pop_back();
-        options.agentName = agentName;
-        options.promptText = info.GetLangText(
-            "s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
-        options.promptTitle = info.GetLangText("Attention", "Attention");
-        options.buttonCaptions = info.GetLangText("BtnText", kDefaultButtonCaptions);
-        options.charset = charset;
-        options.forcePrompt = GetForcePrompt();
-        options.progress = StubProgress;
-        options.stopped = RunCalledOff;
-        options.ui = &ui;
-        // The pauses around the extraction let the user see the window; a
-        // hidden run takes none, a shown one starts once it is painted.
-        options.paced = foreground;
+        Text destination = folder;
+        while (destination.size() > 3 && destination.back() == '\\')
+            destination.pop_back();
+        // Built in place: no temporary text per entry. The pauses around
+        // the extraction let the user see the window; a hidden run takes
+        // none, a shown one starts once it is painted.
+        const ExtractOptions options{
+            packagePath,
+            std::move(destination),
+            agentName,
+            info.GetLangText("s8",
+                             "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue"),
+            info.GetLangText("Attention", "Attention"),
+            info.GetLangText("BtnText", kDefaultButtonCaptions),
+            charset,
+            GetForcePrompt(),
+            StubProgress,
+            RunCalledOff,
+            &ui,
+            foreground};
         if (foreground) ui.ShowWindow(true);
         PumpMessages(0);
         const ExtractOutcome outcome = ExtractPackage(options);
