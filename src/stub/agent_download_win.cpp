@@ -57,7 +57,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     Text target;
     const Text fileName = FileNamePart(fileNameIn);
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
-    Text source = base + "\\" + fileName;
+    Text source = FillText("%\\%", base, fileName);
     const bool local = FileExists(source);
     Trace() << CurrentProcessId() << " DownloadFileAU: " << local << ' ' << source << EndLine;
     LogFlag("TestMode=", state.testMode);
@@ -72,7 +72,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         const InstalledUpdateDescriptor installed;
         StubWindowUi().Caption(KindLabel(kind), installed.FontName(), installed.FontSize(),
                                installed.CharSet());
-        source = base + "/" + fileName;
+        source = FillText("%/%", base, fileName);
         SetDownloadAbort(false);
         const bool showWindow =
             kind == kDownloadUpdate && confirmDownload && state.interactiveMode != 1;
@@ -113,9 +113,10 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         if (DownloadAbortRequested())
             message = installed.GetAUText("s3", "File Download Aborted!");
         else if (source[1] == ':' || (source[0] == '\\' && source[1] == '\\'))
-            message = source + "<P><P>" + installed.GetAUText("s4", "File not Found!");
+            message = FillText("%<P><P>%", source, installed.GetAUText("s4", "File not Found!"));
         else
-            message = source + "<P><P>" + installed.GetAUText("s5", "Unable to Download File!");
+            message =
+                FillText("%<P><P>%", source, installed.GetAUText("s5", "Unable to Download File!"));
         LogLine("ATTENTION: %", message);
         AgentNoticeBox(message, true);
     }

@@ -22,7 +22,7 @@ namespace zelkor {
 namespace {
 
 Text CopyPath() {
-    return ProgramDir(true) + "X_" + FileNamePart(ProgramPath());
+    return FillText("%X_%", ProgramDir(true), FileNamePart(ProgramPath()));
 }
 
 } // namespace

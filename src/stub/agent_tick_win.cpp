@@ -3,6 +3,7 @@
 #include "net/http_query.h"
 #include "stub/agent_cycle.h"
 #include "stub/agent_eligibility.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box.h"
 #include "ui/stub_window.h"
@@ -42,7 +43,7 @@ void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
         break;
     case ProbeReport::NothingToDo: {
         Text text = installed.GetAUText("s21");
-        if (IsDeveloperMode()) text += "<P><P>(" + IntToText(status) + " - " + reason + ")   ";
+        if (IsDeveloperMode()) text += FillText("<P><P>(% - %)   ", IntToText(status), reason);
         AgentNoticeBox(text, false);
         break;
     }
