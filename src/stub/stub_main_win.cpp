@@ -36,6 +36,10 @@ intptr_t AgentMessage(void*, unsigned message, uintptr_t wParam, intptr_t lParam
     return AgentWindowMessage(message, wParam, lParam);
 }
 
+void TraceBoundary(const char* label, const Text& commandLine) {
+    Trace() << CurrentProcessId() << label << commandLine << '<' << EndLine;
+}
+
 // The stub window's life: its ticks drive the run; when its loop has ended
 // no download follows and the monitor hears of it.
 void RunStubWindow(const StubWindowHandlers& handlers) {
@@ -49,7 +53,7 @@ void RunStubWindow(const StubWindowHandlers& handlers) {
 unsigned long StubMain() {
     const Text commandLine = RawCommandLine();
     const Text programPath = ProgramPath();
-    Trace() << CurrentProcessId() << " ==== STUB START ====> " << commandLine << '<' << EndLine;
+    TraceBoundary(" ==== STUB START ====> ", commandLine);
 
     const TGFileInfo own(programPath);
     SetOwnDescriptor(&own);
@@ -70,7 +74,7 @@ unsigned long StubMain() {
     const unsigned long exitCode = DoRunStubWin();
 
     SetOwnDescriptor(nullptr);
-    Trace() << CurrentProcessId() << " ==== STUB END ====> " << commandLine << '<' << EndLine;
+    TraceBoundary(" ==== STUB END ====> ", commandLine);
     Trace() << EndLine;
     LogLine("=== EXIT === %", programPath);
     LogLine("");
