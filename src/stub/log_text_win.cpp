@@ -3,12 +3,16 @@
 
 namespace zelkor {
 
+// Texts here come from FillPattern and append only: a text built from a
+// bare const char* would bring this file its own copy of that constructor.
 void LogLine(const char* text) {
-    DebugLog(text);
+    LogPattern(text, nullptr, 0);
 }
 
 void LogFlag(const char* text, bool value) {
-    DebugLog(Text(text) + (value ? "TRUE" : "FALSE"));
+    Text line = FillPattern(text, nullptr, 0);
+    line += value ? "TRUE" : "FALSE";
+    DebugLog(line);
 }
 
 void LogPattern(const char* pattern, const Text* const* texts, int count) {
