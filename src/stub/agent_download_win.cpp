@@ -59,7 +59,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
     Text source = FillText("%\\%", base, fileName);
     const bool local = FileExists(source);
-    Trace() << CurrentProcessId() << " DownloadFileAU: " << local << ' ' << source << EndLine;
+    ProcessTrace() << " DownloadFileAU: " << local << ' ' << source << EndLine;
     LogFlag("TestMode=", state.testMode);
     LogLine("Download START: %", source);
 

@@ -40,7 +40,7 @@ bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason) {
     if (result.sizeChecked) LogSizeFailure(result.size);
     status = result.status;
     reason = result.reason;
-    Trace() << CurrentProcessId() << " GetOkToPerformAU=" << status << EndLine;
+    ProcessTrace() << " GetOkToPerformAU=" << status << EndLine;
     LogLine("GetOkToPerformAU = % - %", IntToText(status), reason);
     return status == kEligible;
 }

@@ -18,7 +18,7 @@ namespace zelkor {
 namespace {
 
 void Marker(int step) {
-    Trace() << CurrentProcessId() << " ==== PerformAutoInform-" << step << " ====" << EndLine;
+    ProcessTrace() << " ==== PerformAutoInform-" << step << " ====" << EndLine;
 }
 
 bool Finish(bool result) {

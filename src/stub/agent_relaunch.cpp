@@ -30,13 +30,13 @@ Text CopyPath() {
 void CreateAndRun_X_Exe() {
     LogLine("CreateAndRun_X_Exe() --- Start");
     const Text zz = GetSwitchValue("/_ZZ=");
-    Trace() << CurrentProcessId() << " CreateAndRun_X_Exe-1 " << zz << EndLine;
+    ProcessTrace() << " CreateAndRun_X_Exe-1 " << zz << EndLine;
     const Text agentName = OwnDescriptor().GetAgentExeName();
     const bool xRunning =
         FindWindowA(ResidentAgentClassName(agentName).c_str(), nullptr) != nullptr;
     if (ThisIs_AutoUpdateProg() && !(xRunning && zz != "99") &&
         SameTextTrimmed(FileNamePart(ProgramPath()), agentName)) {
-        Trace() << CurrentProcessId() << " CreateAndRun_X_Exe-2" << EndLine;
+        ProcessTrace() << " CreateAndRun_X_Exe-2" << EndLine;
         const int64_t wait = GetSwitchInt("/WAIT=", 0);
         LogLine("Wait % SEC", IntToText(wait));
         if (wait > 0) WaitPumping(DWORD(Min64(wait, 86400) * 1000), 0);

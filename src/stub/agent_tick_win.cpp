@@ -24,15 +24,15 @@ namespace zelkor {
 namespace {
 
 void Marker(const char* text) {
-    Trace() << CurrentProcessId() << text << EndLine;
+    ProcessTrace() << text << EndLine;
 }
 
 // Step 6 of the probe: the user asked, so the user hears why nothing came.
 void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
     const AgentState& state = Agent();
     const bool connected = InternetConnected();
-    Trace() << CurrentProcessId() << " TestMode=" << state.testMode
-            << " InternetConnected=" << connected << EndLine;
+    ProcessTrace() << " TestMode=" << state.testMode << " InternetConnected=" << connected
+                   << EndLine;
     const InstalledUpdateDescriptor installed;
     switch (ChooseProbeReport(state.testMode, connected, fetchError)) {
     case ProbeReport::NoConnection:
@@ -67,8 +67,7 @@ void AutoUpdateTimerTick() {
         SetMsgBoxFont(installed.FontName(), installed.FontSize(), installed.CharSet());
     }
     if (plan.postQuit) PostQuitMessage(0);
-    Trace() << CurrentProcessId() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount
-            << EndLine;
+    ProcessTrace() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount << EndLine;
     if (plan.mayProbe) {
         CheckTestMode(false);
         int status = 0;
@@ -77,7 +76,7 @@ void AutoUpdateTimerTick() {
             status = ShotTimeStatus(state, installed.ProbeSecondsInterval(),
                                     installed.ProbeSecondsLast(), AgentNow());
         }
-        Trace() << CurrentProcessId() << " ShotTimeStatus=" << status << EndLine;
+        ProcessTrace() << " ShotTimeStatus=" << status << EndLine;
         if (status == 2) state.probingEnabled = false;
         if (status >= 1 && AsksBeforeProbe(state)) ConfirmProbe(status);
         if (status >= 1) PerformShot();
@@ -98,7 +97,7 @@ void ConfirmProbe(int& status) {
 
 void PerformShot() {
     AgentState& state = Agent();
-    Trace() << CurrentProcessId() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
+    ProcessTrace() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
     CheckTestMode(true);
     state.phase = kPhaseProbe;
     NotifyMonitor(kMonitorInfoDownload, 1);

@@ -24,7 +24,7 @@ namespace zelkor {
 namespace {
 
 void Marker(int step) {
-    Trace() << CurrentProcessId() << " ==== PerformAutoUpdate-" << step << " ====" << EndLine;
+    ProcessTrace() << " ==== PerformAutoUpdate-" << step << " ====" << EndLine;
 }
 
 // Ends the running program by the descriptor's method and waits for it.

@@ -8,6 +8,7 @@
 #include "package/file_info.h"
 #include "setup/setup_logic.h"
 #include "setup/setup_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
@@ -92,7 +93,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         if (foreground) WaitPumping(1000, 0);
 
         if (!outcome.damage.empty())
-            Trace() << CurrentProcessId() << " Package refused: " << outcome.damage << EndLine;
+            ProcessTrace() << " Package refused: " << outcome.damage << EndLine;
         // A window closed during the run leaves nothing to run in: its
         // folder is gone.
         const bool stopped = RunCalledOff();

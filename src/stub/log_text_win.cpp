@@ -1,5 +1,7 @@
 #include "stub/log_text.h"
 #include "util/debug_log.h"
+#include "util/process_info.h"
+#include "util/trace.h"
 
 namespace zelkor {
 
@@ -13,6 +15,10 @@ void LogFlag(const char* text, bool value) {
     Text line = FillPattern(text, nullptr, 0);
     line += value ? "TRUE" : "FALSE";
     DebugLog(line);
+}
+
+TraceStream& ProcessTrace() {
+    return Trace() << CurrentProcessId();
 }
 
 void LogPattern(const char* pattern, const Text* const* texts, int count) {

@@ -37,7 +37,7 @@ intptr_t AgentMessage(void*, unsigned message, uintptr_t wParam, intptr_t lParam
 }
 
 void TraceBoundary(const char* label, const Text& commandLine) {
-    Trace() << CurrentProcessId() << label << commandLine << '<' << EndLine;
+    ProcessTrace() << label << commandLine << '<' << EndLine;
 }
 
 // The stub window's life: its ticks drive the run; when its loop has ended
@@ -68,8 +68,7 @@ unsigned long StubMain() {
     LogLine("");
     LogLine("=== START === %", programPath);
     LogLine("CommandLine=%", commandLine);
-    Trace() << CurrentProcessId() << " ==== ThisIs_AutoUpdateProg=" << ThisIs_AutoUpdateProg()
-            << EndLine;
+    ProcessTrace() << " ==== ThisIs_AutoUpdateProg=" << ThisIs_AutoUpdateProg() << EndLine;
 
     const unsigned long exitCode = DoRunStubWin();
 
@@ -99,7 +98,7 @@ unsigned long DoRunStubWin() {
     const RunModeFacts facts{TopLevelWindowExists(InstanceClassName()), plainAgent, residentAgent,
                              OwnDescriptor().SpannedMedia(), GetSwitchInt("/SpanCdLvl=", 1)};
     const RunMode mode = ChooseRunMode(facts);
-    Trace() << CurrentProcessId() << " ==== RunMode=" << RunModeName(mode) << EndLine;
+    ProcessTrace() << " ==== RunMode=" << RunModeName(mode) << EndLine;
 
     // The installer run's (or the spanned-media relaunch's) result is the
     // process exit code; other modes end with 0.

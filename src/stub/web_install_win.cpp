@@ -117,7 +117,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
         result.exitCode = WebInstallExitCode(declined);
     if (downloaded) DeleteFileA(packagePath.c_str());
     if (!error.empty() && !declined) {
-        Trace() << CurrentProcessId() << " WebInstall: " << error << EndLine;
+        ProcessTrace() << " WebInstall: " << error << EndLine;
         ui.TellError(error, own.GetLangText("Error", "Error"), charset, buttons);
     }
     return result;
