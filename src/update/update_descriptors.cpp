@@ -13,17 +13,23 @@ constexpr const char* kMsgBox = "MsgBox";
 constexpr const char* kNewSetup = "NewSetup";
 constexpr const char* kAutoInformSection = "AutoInform";
 
-// One reader and one writer per value type keep each accessor a single call.
+// The one place where names become texts for the file: every reader below
+// goes through it, and one writer per value type keeps each accessor a
+// single call.
+Text ReadText(IniFile& file, const char* section, const char* key, const char* defaultValue) {
+    return file.Read(section, key, defaultValue);
+}
+
 int64_t ReadNumber(IniFile& file, const char* section, const char* key, int64_t defaultValue) {
-    return DescriptorNumber(file.Read(section, key, ""), defaultValue);
+    return DescriptorNumber(ReadText(file, section, key, ""), defaultValue);
 }
 
 int32_t ReadNumber32(IniFile& file, const char* section, const char* key, int32_t defaultValue) {
-    return DescriptorNumber32(file.Read(section, key, ""), defaultValue);
+    return DescriptorNumber32(ReadText(file, section, key, ""), defaultValue);
 }
 
 bool ReadFlag(IniFile& file, const char* key) {
-    return DescriptorFlag(file.Read(kNewSetup, key, "0"));
+    return DescriptorFlag(ReadText(file, kNewSetup, key, "0"));
 }
 
 bool WriteNumber(IniFile& file, const char* key, int64_t value) {
@@ -47,7 +53,7 @@ bool DescriptorFlag(const Text& stored) {
 
 Text InstalledDescriptor::Read(const char* section, const char* key,
                                const char* defaultValue) const {
-    return file_.Read(section, key, defaultValue);
+    return ReadText(file_, section, key, defaultValue);
 }
 
 int64_t InstalledDescriptor::ProbeSecondsInterval() const {
@@ -135,7 +141,7 @@ bool InstalledDescriptor::SetInstalledStamp(int32_t stamp) {
 }
 
 Text DownloadedDescriptor::Read(const char* section, const char* key) const {
-    return file_.Read(section, key, "");
+    return ReadText(file_, section, key, "");
 }
 
 bool DownloadedDescriptor::Overridden(int index, const char* key) const {
