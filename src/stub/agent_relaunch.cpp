@@ -32,8 +32,8 @@ void CreateAndRun_X_Exe() {
     const Text zz = GetSwitchValue("/_ZZ=");
     ProcessTrace() << " CreateAndRun_X_Exe-1 " << zz << EndLine;
     const Text agentName = OwnDescriptor().GetAgentExeName();
-    const bool xRunning =
-        FindWindowA(ResidentAgentClassName(agentName).c_str(), nullptr) != nullptr;
+    const Text copyClass = ResidentAgentClassName(agentName);
+    const bool xRunning = FindWindowA(copyClass.c_str(), nullptr) != nullptr;
     if (ThisIs_AutoUpdateProg() && !(xRunning && zz != "99") &&
         SameTextTrimmed(FileNamePart(ProgramPath()), agentName)) {
         ProcessTrace() << " CreateAndRun_X_Exe-2" << EndLine;
@@ -50,7 +50,6 @@ void CreateAndRun_X_Exe() {
         // The switches go on as messages to the copy's window: wait for
         // the window too, or they are lost.
         if (!CommandLineArgs().empty()) {
-            const Text copyClass = ResidentAgentClassName(agentName);
             const DWORD begin = GetTickCount();
             while ((!IsProgramRunning(copyPath) || !FindWindowA(copyClass.c_str(), nullptr)) &&
                    GetTickCount() - begin <= 3000)
