@@ -31,8 +31,8 @@ void Marker(int step) {
 void ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
-        const Text text = ReplaceAll(InstalledUpdateDescriptor().GetAUText("s15"), "PROG_NAME",
-                                     FileNamePart(program));
+        const Text text =
+            WithProgramName(InstalledUpdateDescriptor().GetAUText("s15"), FileNamePart(program));
         while (IsProgramRunning(program))
             AgentNoticeBox(text, true);
     }
@@ -112,8 +112,7 @@ bool PerformAutoUpdate() {
 
     bool answer = true;
     if (result && (downloaded.InformFinish() || interactive)) {
-        const Text text16 =
-            ReplaceAll(installed.GetAUText("s16"), "PROG_NAME", downloaded.ProgramName());
+        const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
         if (restart)
             answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
         else
