@@ -3,10 +3,10 @@
 #include "update/eligibility.h"
 
 #include "net/http_query.h"
+#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "update/agent_clock.h"
 #include "update/descriptor_files.h"
-#include "stub/log_text.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 

@@ -2,11 +2,11 @@
 
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/log_text.h"
 #include "ui/inform_dialog.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
-#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include "setup/setup_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/process_analyzer.h"
-#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/switches.h"
