@@ -6,11 +6,11 @@
 #include "net/memory_download.h"
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
-#include "util/debug_log.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
@@ -20,10 +20,6 @@
 
 namespace zelkor {
 namespace {
-
-const char* TrueFalse(bool value) {
-    return value ? "TRUE" : "FALSE";
-}
 
 Text KindLabel(int kind) {
     const InstalledUpdateDescriptor installed;
@@ -61,12 +57,11 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     Text target;
     const Text fileName = FileNamePart(fileNameIn);
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
-    Text source = base + "\\" + fileName;
+    Text source = FillText("%\\%", base, fileName);
     const bool local = FileExists(source);
-    Trace() << CurrentProcessId() << " DownloadFileAU: " << TrueFalse(local) << ' ' << source
-            << EndLine;
-    DebugLog(Text("TestMode=") + TrueFalse(state.testMode));
-    DebugLog("Download START: " + source);
+    ProcessTrace() << " DownloadFileAU: " << local << ' ' << source << EndLine;
+    LogFlag("TestMode=", state.testMode);
+    LogLine("Download START: %", source);
 
     const DownloadedUpdateDescriptor downloaded;
     const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
@@ -77,7 +72,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         const InstalledUpdateDescriptor installed;
         StubWindowUi().Caption(KindLabel(kind), installed.FontName(), installed.FontSize(),
                                installed.CharSet());
-        source = base + "/" + fileName;
+        source = FillText("%/%", base, fileName);
         SetDownloadAbort(false);
         const bool showWindow =
             kind == kDownloadUpdate && confirmDownload && state.interactiveMode != 1;
@@ -92,7 +87,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
             errorText = source + "<P><P>Unable to Download File!";
         WaitPumping(500, 0);
     }
-    DebugLog("Download END:   " + source);
+    LogLine("Download END:   %", source);
 
     if (kind == kDownloadInfo) {
         if (errorText.empty() && !content.empty())
@@ -109,7 +104,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
             result = false;
             const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
             if (!target.empty()) DeleteFileA(target.c_str());
-            DebugLog("ERROR: " + message);
+            LogLine("ERROR: %", message);
             AgentErrorBox(message, true);
         }
     } else if (source.size() > 2 && confirmDownload) {
@@ -118,10 +113,11 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         if (DownloadAbortRequested())
             message = installed.GetAUText("s3", "File Download Aborted!");
         else if (source[1] == ':' || (source[0] == '\\' && source[1] == '\\'))
-            message = source + "<P><P>" + installed.GetAUText("s4", "File not Found!");
+            message = FillText("%<P><P>%", source, installed.GetAUText("s4", "File not Found!"));
         else
-            message = source + "<P><P>" + installed.GetAUText("s5", "Unable to Download File!");
-        DebugLog("ATTENTION: " + message);
+            message =
+                FillText("%<P><P>%", source, installed.GetAUText("s5", "Unable to Download File!"));
+        LogLine("ATTENTION: %", message);
         AgentNoticeBox(message, true);
     }
     return result;

@@ -3,10 +3,10 @@
 #include "update/eligibility.h"
 
 #include "net/http_query.h"
+#include "stub/log_text.h"
 #include "util/file_helpers.h"
 #include "update/agent_clock.h"
 #include "update/descriptor_files.h"
-#include "util/debug_log.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 
@@ -24,9 +24,9 @@ class PlatformSizeLookup final : public DownloadSizeLookup {
 
 void LogSizeFailure(const DownloadSizeCheck& check) {
     if (check.ok) return;
-    DebugLog("  InfoSize=" + IntToText(check.expected));
-    DebugLog("  HttpSize=" + IntToText(check.actual));
-    DebugLog("  URL=" + check.path);
+    LogLine("  InfoSize=%", IntToText(check.expected));
+    LogLine("  HttpSize=%", IntToText(check.actual));
+    LogLine("  URL=%", check.path);
 }
 
 } // namespace
@@ -40,8 +40,8 @@ bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason) {
     if (result.sizeChecked) LogSizeFailure(result.size);
     status = result.status;
     reason = result.reason;
-    Trace() << CurrentProcessId() << " GetOkToPerformAU=" << status << EndLine;
-    DebugLog("GetOkToPerformAU = " + IntToText(status) + " - " + reason);
+    ProcessTrace() << " GetOkToPerformAU=" << status << EndLine;
+    LogLine("GetOkToPerformAU = % - %", IntToText(status), reason);
     return status == kEligible;
 }
 

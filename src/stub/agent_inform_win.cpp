@@ -2,11 +2,11 @@
 
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/log_text.h"
 #include "ui/inform_dialog.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
-#include "util/debug_log.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
@@ -18,18 +18,18 @@ namespace zelkor {
 namespace {
 
 void Marker(int step) {
-    Trace() << CurrentProcessId() << " ==== PerformAutoInform-" << step << " ====" << EndLine;
+    ProcessTrace() << " ==== PerformAutoInform-" << step << " ====" << EndLine;
 }
 
 bool Finish(bool result) {
-    DebugLog(Text("PerformAutoInform() - END ") + (result ? "TRUE" : "FALSE"));
+    LogFlag("PerformAutoInform() - END ", result);
     return result;
 }
 
 } // namespace
 
 bool PerformAutoInform() {
-    DebugLog("PerformAutoInform() - START ");
+    LogLine("PerformAutoInform() - START ");
     Marker(1);
     const DownloadedUpdateDescriptor downloaded;
     const Text informName = downloaded.NameOfInformFile();

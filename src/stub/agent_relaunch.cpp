@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include "setup/setup_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/process_analyzer.h"
-#include "util/debug_log.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/switches.h"
@@ -22,74 +22,73 @@ namespace zelkor {
 namespace {
 
 Text CopyPath() {
-    return ProgramDir(true) + "X_" + FileNamePart(ProgramPath());
+    return FillText("%X_%", ProgramDir(true), FileNamePart(ProgramPath()));
 }
 
 } // namespace
 
 void CreateAndRun_X_Exe() {
-    DebugLog("CreateAndRun_X_Exe() --- Start");
+    LogLine("CreateAndRun_X_Exe() --- Start");
     const Text zz = GetSwitchValue("/_ZZ=");
-    Trace() << CurrentProcessId() << " CreateAndRun_X_Exe-1 " << zz << EndLine;
+    ProcessTrace() << " CreateAndRun_X_Exe-1 " << zz << EndLine;
     const Text agentName = OwnDescriptor().GetAgentExeName();
-    const bool xRunning =
-        FindWindowA(ResidentAgentClassName(agentName).c_str(), nullptr) != nullptr;
+    const Text copyClass = ResidentAgentClassName(agentName);
+    const bool xRunning = FindWindowA(copyClass.c_str(), nullptr) != nullptr;
     if (ThisIs_AutoUpdateProg() && !(xRunning && zz != "99") &&
         SameTextTrimmed(FileNamePart(ProgramPath()), agentName)) {
-        Trace() << CurrentProcessId() << " CreateAndRun_X_Exe-2" << EndLine;
+        ProcessTrace() << " CreateAndRun_X_Exe-2" << EndLine;
         const int64_t wait = GetSwitchInt("/WAIT=", 0);
-        DebugLog("Wait " + IntToText(wait) + " SEC");
+        LogLine("Wait % SEC", IntToText(wait));
         if (wait > 0) WaitPumping(DWORD(Min64(wait, 86400) * 1000), 0);
         const Text copyPath = CopyPath();
         CopyFileA(ProgramPath().c_str(), copyPath.c_str(), FALSE);
-        DebugLog("Create X_ File ");
+        LogLine("Create X_ File ");
         const Text command =
             ResidentCopyCommand(copyPath, GetSwitchValue("/TRANSIENT="), GetSwitchValue("/DELAY="));
-        DebugLog("WinExec: " + command);
+        LogLine("WinExec: %", command);
         const KernelHandle started(RunProgram(command, SW_HIDE));
         // The switches go on as messages to the copy's window: wait for
         // the window too, or they are lost.
         if (!CommandLineArgs().empty()) {
-            const Text copyClass = ResidentAgentClassName(agentName);
             const DWORD begin = GetTickCount();
             while ((!IsProgramRunning(copyPath) || !FindWindowA(copyClass.c_str(), nullptr)) &&
                    GetTickCount() - begin <= 3000)
                 WaitPumping(200, 0);
         }
     }
-    DebugLog("CreateAndRun_X_Exe() --- End");
+    LogLine("CreateAndRun_X_Exe() --- End");
 }
 
 bool HandleParamOK(bool xExeWasRunning) {
-    DebugLog("HandleParamOK() --- Start");
+    LogLine("HandleParamOK() --- Start");
     bool result = false;
     const Text copyPath = CopyPath();
     const bool copyExists = FileExists(copyPath);
     const int64_t stop = GetSwitchInt("/STOP=", -1);
     if (stop >= 0 && copyExists) {
-        DebugLog("PostProcessMessage(wm_ShutDown) to: " + copyPath);
+        LogLine("PostProcessMessage(wm_ShutDown) to: %", copyPath);
         PostProcessMessage(copyPath, true, wm_ShutDown, uint32_t(stop), 0);
         result = true;
     }
     const Text msg = GetSwitchValue("/WM_MSG=");
     if (!msg.empty() && copyExists) {
         const MonitorRequest request = ParseMonitorRequest(msg);
-        DebugLog("PostProcessMessage(wm_LocalMsg) to: " + copyPath + " - :" + msg + ":");
+        LogLine("PostProcessMessage(wm_LocalMsg) to: % - :%:", copyPath, msg);
         PostProcessMessage(copyPath, true, wm_LocalMsg, uint32_t(request.window),
                            uint32_t(request.message));
         result = true;
     }
     const int64_t test = GetSwitchInt("/TEST=", -1);
     if (test >= 0 && copyExists) {
-        DebugLog("PostProcessMessage(wm_AgentMsg) to: " + copyPath + " - AU_PerformUpdateCycle (" +
-                 IntToText(test) + ")");
+        LogLine("PostProcessMessage(wm_AgentMsg) to: % - AU_PerformUpdateCycle (%)", copyPath,
+                IntToText(test));
         PostProcessMessage(copyPath, true, wm_AgentMsg, 31, uint32_t(test));
         if (!xExeWasRunning && test > 0) PostProcessMessage(copyPath, true, wm_ShutDown, 2, 0);
         result = true;
     }
     const Text transient = GetSwitchValue("/TRANSIENTx=");
     if (!transient.empty()) DecodeTransientOverrides(transient);
-    DebugLog("HandleParamOK() --- End");
+    LogLine("HandleParamOK() --- End");
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "net/http_query.h"
 #include "stub/agent_cycle.h"
 #include "stub/agent_eligibility.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box.h"
 #include "ui/stub_window.h"
@@ -22,31 +23,27 @@
 namespace zelkor {
 namespace {
 
-const char* TrueFalse(bool value) {
-    return value ? "TRUE" : "FALSE";
-}
-
 void Marker(const char* text) {
-    Trace() << CurrentProcessId() << text << EndLine;
+    ProcessTrace() << text << EndLine;
 }
 
 // Step 6 of the probe: the user asked, so the user hears why nothing came.
 void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
     const AgentState& state = Agent();
     const bool connected = InternetConnected();
-    Trace() << CurrentProcessId() << " TestMode=" << TrueFalse(state.testMode)
-            << " InternetConnected=" << TrueFalse(connected) << EndLine;
+    ProcessTrace() << " TestMode=" << state.testMode << " InternetConnected=" << connected
+                   << EndLine;
     const InstalledUpdateDescriptor installed;
     switch (ChooseProbeReport(state.testMode, connected, fetchError)) {
     case ProbeReport::NoConnection:
-        AgentErrorBox(installed.GetAUText("s2", Text()), true);
+        AgentErrorBox(installed.GetAUText("s2"), true);
         break;
     case ProbeReport::FetchError:
         AgentErrorBox(fetchError, true);
         break;
     case ProbeReport::NothingToDo: {
-        Text text = installed.GetAUText("s21", Text());
-        if (IsDeveloperMode()) text += "<P><P>(" + IntToText(status) + " - " + reason + ")   ";
+        Text text = installed.GetAUText("s21");
+        if (IsDeveloperMode()) text += FillText("<P><P>(% - %)   ", IntToText(status), reason);
         AgentNoticeBox(text, false);
         break;
     }
@@ -70,8 +67,7 @@ void AutoUpdateTimerTick() {
         SetMsgBoxFont(installed.FontName(), installed.FontSize(), installed.CharSet());
     }
     if (plan.postQuit) PostQuitMessage(0);
-    Trace() << CurrentProcessId() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount
-            << EndLine;
+    ProcessTrace() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount << EndLine;
     if (plan.mayProbe) {
         CheckTestMode(false);
         int status = 0;
@@ -80,7 +76,7 @@ void AutoUpdateTimerTick() {
             status = ShotTimeStatus(state, installed.ProbeSecondsInterval(),
                                     installed.ProbeSecondsLast(), AgentNow());
         }
-        Trace() << CurrentProcessId() << " ShotTimeStatus=" << status << EndLine;
+        ProcessTrace() << " ShotTimeStatus=" << status << EndLine;
         if (status == 2) state.probingEnabled = false;
         if (status >= 1 && AsksBeforeProbe(state)) ConfirmProbe(status);
         if (status >= 1) PerformShot();
@@ -93,15 +89,15 @@ void ConfirmProbe(int& status) {
     const bool testMode = CheckTestMode(true);
     const Text address = testMode ? Agent().testModeAddress : OwnDescriptor().GetUpdateBaseUrl();
     const InstalledUpdateDescriptor installed;
-    const Text text = ConfirmProbeText(
-        installed.GetAUText("s22", Text()), installed.GetAUText("s23", Text()),
-        installed.GetAUText("s24", Text()), address, testMode, installed.ProgramName());
+    const Text text =
+        ConfirmProbeText(installed.GetAUText("s22"), installed.GetAUText("s23"),
+                         installed.GetAUText("s24"), address, testMode, installed.ProgramName());
     if (!AgentAsk(text, false)) status = 0;
 }
 
 void PerformShot() {
     AgentState& state = Agent();
-    Trace() << CurrentProcessId() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
+    ProcessTrace() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
     CheckTestMode(true);
     state.phase = kPhaseProbe;
     NotifyMonitor(kMonitorInfoDownload, 1);
@@ -109,7 +105,7 @@ void PerformShot() {
     const bool ok = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(), DownloadedDescriptorPath(),
                                    kDownloadInfo, fetchError);
     NotifyMonitor(kMonitorInfoDownload, 2);
-    InstalledUpdateDescriptor(InstalledDescriptorPath()).SetProbeSecondsLast(AgentNow());
+    InstalledUpdateDescriptor().SetProbeSecondsLast(AgentNow());
 
     bool done = false;
     int status = 0;

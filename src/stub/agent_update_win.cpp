@@ -4,13 +4,13 @@
 #include "setup/setup_run.h"
 #include "stub/agent_cycle.h"
 #include "stub/installer_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/descriptor_files.h"
 #include "update/process_analyzer.h"
 #include "update/update_cycle.h"
-#include "util/debug_log.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
@@ -24,38 +24,38 @@ namespace zelkor {
 namespace {
 
 void Marker(int step) {
-    Trace() << CurrentProcessId() << " ==== PerformAutoUpdate-" << step << " ====" << EndLine;
+    ProcessTrace() << " ==== PerformAutoUpdate-" << step << " ====" << EndLine;
 }
 
 // Ends the running program by the descriptor's method and waits for it.
 void ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
-        const Text text = ReplaceAll(InstalledUpdateDescriptor().GetAUText("s15", Text()),
-                                     "PROG_NAME", FileNamePart(program));
+        const Text text =
+            WithProgramName(InstalledUpdateDescriptor().GetAUText("s15"), FileNamePart(program));
         while (IsProgramRunning(program))
             AgentNoticeBox(text, true);
     }
-    DebugLog("Shut Down Process() - START  (" + program + ")  Method: " + method);
+    LogLine("Shut Down Process() - START  (%)  Method: %", program, method);
     Marker(8);
     if (action == ShutdownAction::Close) CloseProgram(program, true);
     if (action == ShutdownAction::Quit) QuitProgram(program, true);
     if (action == ShutdownAction::Terminate) TerminateProgram(program, true);
     if (action != ShutdownAction::None) WaitForProgramEnd(program, 0);
     Marker(9);
-    DebugLog("Shut Down Process() - END");
+    LogLine("Shut Down Process() - END");
 }
 
 bool Finish(bool result) {
     Marker(12);
-    DebugLog(Text("PerformAutoUpdate() - END    Result=") + (result ? "TRUE" : "FALSE"));
+    LogFlag("PerformAutoUpdate() - END    Result=", result);
     return result;
 }
 
 } // namespace
 
 bool PerformAutoUpdate() {
-    DebugLog("PerformAutoUpdate() - START");
+    LogLine("PerformAutoUpdate() - START");
     Marker(4);
     AgentState& state = Agent();
     const InstalledUpdateDescriptor installed;
@@ -67,9 +67,8 @@ bool PerformAutoUpdate() {
     const bool developer = IsDeveloperMode();
     if (downloaded.RequestConfirmationBeforeDownload() && !interactive) {
         const Text question = UpdateQuestion(
-            installed.GetAUText("s11", Text()), installed.GetAUText("s12", Text()),
-            installed.GetAUText("s13", Text()), downloaded.RequestConfirmationBeforeInstall(),
-            downloaded.ProgramName(), developer);
+            installed.GetAUText("s11"), installed.GetAUText("s12"), installed.GetAUText("s13"),
+            downloaded.RequestConfirmationBeforeInstall(), downloaded.ProgramName(), developer);
         if (!AgentAsk(question, true)) return Finish(false);
     }
 
@@ -81,9 +80,8 @@ bool PerformAutoUpdate() {
                              kDownloadUpdate, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
-        ok = AgentAsk(InstallQuestion(installed.GetAUText("s14", Text()), downloaded.ProgramName(),
-                                      developer),
-                      true);
+        ok = AgentAsk(
+            InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
     if (!ok) return Finish(false);
 
     Marker(7);
@@ -114,10 +112,9 @@ bool PerformAutoUpdate() {
 
     bool answer = true;
     if (result && (downloaded.InformFinish() || interactive)) {
-        const Text text16 =
-            ReplaceAll(installed.GetAUText("s16", Text()), "PROG_NAME", downloaded.ProgramName());
+        const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
         if (restart)
-            answer = AgentAsk(text16 + installed.GetAUText("s17", Text()), false);
+            answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
         else
             AgentNoticeBox(text16, false);
     }
@@ -128,17 +125,17 @@ bool PerformAutoUpdate() {
 }
 
 void ReStartAutoUpdateExe() {
-    DebugLog(".. ReStartAutoUpdateExe() - Start");
+    LogLine(".. ReStartAutoUpdateExe() - Start");
     if (Agent().stopCountdown <= 0) {
         const Text command = RestartAgentCommand(
             ProgramDir(true), OwnDescriptor().GetAgentExeName(), EncodeTransientOverrides());
-        DebugLog(".. WinExec - " + command);
+        LogLine(".. WinExec - %", command);
         const KernelHandle started(RunProgram(command, SW_HIDE));
         WaitPumping(1000, 0);
-        DebugLog(".. PostMessage(WM_DESTROY)");
+        LogLine(".. PostMessage(WM_DESTROY)");
         PostMessageA(MainWindow(), WM_DESTROY, 0, 0);
     }
-    DebugLog(".. ReStartAutoUpdateExe() - End");
+    LogLine(".. ReStartAutoUpdateExe() - End");
 }
 
 } // namespace zelkor

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "package/extract_package.h"
 #include "package/file_info.h"
 #include "setup/setup_logic.h"
 #include "setup/setup_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
@@ -64,31 +67,33 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     if (!proceed) {
         result.exitCode = kExitUserCancelled;
     } else {
-        ExtractOptions options;
-        options.volumePath = packagePath;
-        options.destination = folder;
-        while (options.destination.size() > 3 && options.destination.back() == '\\')
-            options.destination.pop_back();
-        options.agentName = agentName;
-        options.promptText = info.GetLangText(
-            "s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
-        options.promptTitle = info.GetLangText("Attention", "Attention");
-        options.buttonCaptions = info.GetLangText("BtnText", kDefaultButtonCaptions);
-        options.charset = charset;
-        options.forcePrompt = GetForcePrompt();
-        options.progress = StubProgress;
-        options.stopped = RunCalledOff;
-        options.ui = &ui;
-        // The pauses around the extraction let the user see the window; a
-        // hidden run takes none, a shown one starts once it is painted.
-        options.paced = foreground;
+        Text destination = folder;
+        while (destination.size() > 3 && destination.back() == '\\')
+            destination.pop_back();
+        // Built in place: no temporary text per entry. The pauses around
+        // the extraction let the user see the window; a hidden run takes
+        // none, a shown one starts once it is painted.
+        const ExtractOptions options{
+            packagePath,
+            std::move(destination),
+            agentName,
+            info.GetLangText("s8",
+                             "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue"),
+            info.GetLangText("Attention", "Attention"),
+            info.GetLangText("BtnText", kDefaultButtonCaptions),
+            charset,
+            GetForcePrompt(),
+            StubProgress,
+            RunCalledOff,
+            &ui,
+            foreground};
         if (foreground) ui.ShowWindow(true);
         PumpMessages(0);
         const ExtractOutcome outcome = ExtractPackage(options);
         if (foreground) WaitPumping(1000, 0);
 
         if (!outcome.damage.empty())
-            Trace() << CurrentProcessId() << " Package refused: " << outcome.damage << EndLine;
+            ProcessTrace() << " Package refused: " << outcome.damage << EndLine;
         // A window closed during the run leaves nothing to run in: its
         // folder is gone.
         const bool stopped = RunCalledOff();
@@ -110,16 +115,15 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
 }
 
 bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info) {
-    SpaceQuestionTexts texts;
-    texts.askBeforeExtract =
-        info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>");
-    texts.limitedSpace =
-        info.GetLangText("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>");
-    texts.required = info.GetLangText(
-        "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>");
-    texts.available = info.GetLangText(
-        "s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>");
-    texts.continueSetup = info.GetLangText("s6", "<P>Continue with Setup?<P>");
+    // Built in place: no temporary text per entry.
+    const SpaceQuestionTexts texts{
+        info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>"),
+        info.GetLangText("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>"),
+        info.GetLangText(
+            "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>"),
+        info.GetLangText("s5",
+                         "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>"),
+        info.GetLangText("s6", "<P>Continue with Setup?<P>")};
     const Text question = SpaceQuestion(texts, info.AskBeforeExtract(), folder,
                                         info.GetSpaceNeeded(folder), DiskFree(folder));
     if (question.empty()) return true;

@@ -8,6 +8,7 @@
 #include "stub/agent_cycle.h"
 #include "stub/agent_relaunch.h"
 #include "stub/installer_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "stub/run_mode.h"
 #include "ui/stub_window.h"
@@ -27,16 +28,16 @@ bool TopLevelWindowExists(const Text& className) {
     return FindWindowA(className.c_str(), nullptr) != nullptr;
 }
 
-const char* TrueFalse(bool value) {
-    return value ? "TRUE" : "FALSE";
-}
-
 void AgentTick(void*) {
     AutoUpdateTimerTick();
 }
 
 intptr_t AgentMessage(void*, unsigned message, uintptr_t wParam, intptr_t lParam) {
     return AgentWindowMessage(message, wParam, lParam);
+}
+
+void TraceBoundary(const char* label, const Text& commandLine) {
+    ProcessTrace() << label << commandLine << '<' << EndLine;
 }
 
 // The stub window's life: its ticks drive the run; when its loop has ended
@@ -52,7 +53,7 @@ void RunStubWindow(const StubWindowHandlers& handlers) {
 unsigned long StubMain() {
     const Text commandLine = RawCommandLine();
     const Text programPath = ProgramPath();
-    Trace() << CurrentProcessId() << " ==== STUB START ====> " << commandLine << '<' << EndLine;
+    TraceBoundary(" ==== STUB START ====> ", commandLine);
 
     const TGFileInfo own(programPath);
     SetOwnDescriptor(&own);
@@ -64,24 +65,23 @@ unsigned long StubMain() {
                            own.GetAgentExeName()))
         SetDebugLogPrefix(" X ");
 
-    DebugLog("");
-    DebugLog("=== START === " + programPath);
-    DebugLog("CommandLine=" + commandLine);
-    Trace() << CurrentProcessId() << " ==== ThisIs_AutoUpdateProg=" << ThisIs_AutoUpdateProg()
-            << EndLine;
+    LogLine("");
+    LogLine("=== START === %", programPath);
+    LogLine("CommandLine=%", commandLine);
+    ProcessTrace() << " ==== ThisIs_AutoUpdateProg=" << ThisIs_AutoUpdateProg() << EndLine;
 
     const unsigned long exitCode = DoRunStubWin();
 
     SetOwnDescriptor(nullptr);
-    Trace() << CurrentProcessId() << " ==== STUB END ====> " << commandLine << '<' << EndLine;
+    TraceBoundary(" ==== STUB END ====> ", commandLine);
     Trace() << EndLine;
-    DebugLog("=== EXIT === " + programPath);
-    DebugLog("");
+    LogLine("=== EXIT === %", programPath);
+    LogLine("");
     return exitCode;
 }
 
 unsigned long DoRunStubWin() {
-    DebugLog("DoRunStubWin() --- Start");
+    LogLine("DoRunStubWin() --- Start");
     const Text programPath = ProgramPath();
     const Text programFileName = FileNamePart(programPath);
     const Text agentName = OwnDescriptor().GetAgentExeName();
@@ -91,14 +91,14 @@ unsigned long DoRunStubWin() {
     const bool xExeIsRunning = TopLevelWindowExists(ResidentAgentClassName(agentName));
     const bool plainAgent = IsPlainAgentExe(isAgent, programFileName, agentName);
     const bool residentAgent = IsResidentAgentExe(isAgent, programFileName, agentName);
-    DebugLog(Text("X_ExeIsRunning=") + TrueFalse(xExeIsRunning));
-    DebugLog(Text("ThisIs_Plain_AutoUpdate_Exe=") + TrueFalse(plainAgent));
-    DebugLog(Text("ThisIs_X_AutoUpdate_Exe=") + TrueFalse(residentAgent));
+    LogFlag("X_ExeIsRunning=", xExeIsRunning);
+    LogFlag("ThisIs_Plain_AutoUpdate_Exe=", plainAgent);
+    LogFlag("ThisIs_X_AutoUpdate_Exe=", residentAgent);
 
     const RunModeFacts facts{TopLevelWindowExists(InstanceClassName()), plainAgent, residentAgent,
                              OwnDescriptor().SpannedMedia(), GetSwitchInt("/SpanCdLvl=", 1)};
     const RunMode mode = ChooseRunMode(facts);
-    Trace() << CurrentProcessId() << " ==== RunMode=" << RunModeName(mode) << EndLine;
+    ProcessTrace() << " ==== RunMode=" << RunModeName(mode) << EndLine;
 
     // The installer run's (or the spanned-media relaunch's) result is the
     // process exit code; other modes end with 0.
@@ -122,11 +122,11 @@ unsigned long DoRunStubWin() {
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         Agent().autoUpdateTimerCount = StartTimerCount(GetSwitchInt("/SleepX=", -1));
-        DebugLog("CheckTestMode");
+        LogLine("CheckTestMode");
         CheckTestMode(true);
-        DebugLog("WinMain");
+        LogLine("WinMain");
         RunStubWindow(handlers);
-        DebugLog("DeleteMySelf");
+        LogLine("DeleteMySelf");
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
@@ -138,7 +138,7 @@ unsigned long DoRunStubWin() {
         break;
     }
     if (plainAgent) HandleParamOK(xExeIsRunning);
-    DebugLog("DoRunStubWin() --- End");
+    LogLine("DoRunStubWin() --- End");
     return run.exitCode;
 }
 

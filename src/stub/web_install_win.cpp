@@ -11,6 +11,7 @@
 #include "package/file_info.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
+#include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
@@ -51,7 +52,7 @@ RunResult RunWebInstaller(RunUi& ui, const Text& agentName) {
 
 void WriteWebAgentCopy(const Text& agentName) {
     const Text program = ProgramPath();
-    WriteFileText(GetSetupTempDir() + "\\" + agentName,
+    WriteFileText(FillText("%\\%", GetSetupTempDir(), agentName),
                   WebAgentCopyImage(ReadFileText(program, 0, 0)), FileDosDateTime(program), false);
 }
 
@@ -116,7 +117,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
         result.exitCode = WebInstallExitCode(declined);
     if (downloaded) DeleteFileA(packagePath.c_str());
     if (!error.empty() && !declined) {
-        Trace() << CurrentProcessId() << " WebInstall: " << error << EndLine;
+        ProcessTrace() << " WebInstall: " << error << EndLine;
         ui.TellError(error, own.GetLangText("Error", "Error"), charset, buttons);
     }
     return result;

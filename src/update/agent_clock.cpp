@@ -30,21 +30,22 @@ int64_t AgentClockOf(const LocalDateTime& when, int milliseconds) {
 }
 
 LocalDateTime DateTimeOfAgentClock(int64_t seconds) {
-    // Clamped to years 1 to 9999, the range a date text can show.
+    // Clamped to years 1 to 9999, the range a date text can show. From there
+    // on the day count is positive and small: 32-bit arithmetic holds it.
     seconds = EnsureRange64(seconds, -693593 * kSecondsPerDay, 2958466 * kSecondsPerDay - 1);
-    const int64_t days = FloorDiv(seconds, kSecondsPerDay) + 693899;
-    const int64_t inDay = seconds - FloorDiv(seconds, kSecondsPerDay) * kSecondsPerDay;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra =
+    const int64_t dayIndex = FloorDiv(seconds, kSecondsPerDay);
+    const int32_t inDay = int32_t(seconds - dayIndex * kSecondsPerDay);
+    const int32_t days = int32_t(dayIndex) + 693899;
+    const int32_t era = days / 146097;
+    const int32_t dayOfEra = days - era * 146097;
+    const int32_t yearOfEra =
         (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t mp = (5 * dayOfYear + 2) / 153;
-    const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t year = yearOfEra + era * 400 + (month <= 2);
-    return LocalDateTime{int(year),         int(month),           int(day),
-                         int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60)};
+    const int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int32_t mp = (5 * dayOfYear + 2) / 153;
+    const int32_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const int32_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int32_t year = yearOfEra + era * 400 + (month <= 2);
+    return LocalDateTime{year, month, day, inDay / 3600, inDay / 60 % 60, inDay % 60};
 }
 
 Text ReadableAgentTime(int64_t seconds) {

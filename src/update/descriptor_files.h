@@ -22,10 +22,11 @@ Text InstalledDescriptorPath();
 Text DownloadedDescriptorPath();
 
 // The installed descriptor (by default the agent's own) as typed readers.
+// Built out of line: the agent opens its descriptors in many places.
 class InstalledUpdateDescriptor : public InstalledDescriptor {
   public:
-    explicit InstalledUpdateDescriptor(const Text& path = InstalledDescriptorPath())
-        : InstalledDescriptor(file_), file_(path) {}
+    InstalledUpdateDescriptor();
+    explicit InstalledUpdateDescriptor(const Text& path);
 
   private:
     ProfileIni file_;
@@ -34,7 +35,8 @@ class InstalledUpdateDescriptor : public InstalledDescriptor {
 // The downloaded descriptor with the process's transient overrides.
 class DownloadedUpdateDescriptor : public DownloadedDescriptor {
   public:
-    explicit DownloadedUpdateDescriptor(const Text& path = DownloadedDescriptorPath());
+    DownloadedUpdateDescriptor();
+    explicit DownloadedUpdateDescriptor(const Text& path);
 
   private:
     ProfileIni file_;

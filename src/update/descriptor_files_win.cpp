@@ -25,6 +25,15 @@ Text DownloadedDescriptorPath() {
     return ProgramDir(true) + Agent().downloadedDescriptorName;
 }
 
+InstalledUpdateDescriptor::InstalledUpdateDescriptor()
+    : InstalledUpdateDescriptor(InstalledDescriptorPath()) {}
+
+InstalledUpdateDescriptor::InstalledUpdateDescriptor(const Text& path)
+    : InstalledDescriptor(file_), file_(path) {}
+
+DownloadedUpdateDescriptor::DownloadedUpdateDescriptor()
+    : DownloadedUpdateDescriptor(DownloadedDescriptorPath()) {}
+
 DownloadedUpdateDescriptor::DownloadedUpdateDescriptor(const Text& path)
     : DownloadedDescriptor(file_, Agent().overrides), file_(path) {}
 

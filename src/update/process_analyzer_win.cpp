@@ -4,7 +4,6 @@
 #include <tlhelp32.h>
 
 #include <memory>
-#include <vector>
 
 #include "package/file_info.h"
 #include "util/window_helpers.h"
@@ -37,18 +36,24 @@ Text ShortPathOf(const Text& path) {
     return length > 0 && length < sizeof buffer ? Text(buffer, length) : Text();
 }
 
-// Every process identifier, or none when PSAPI is missing.
-std::vector<DWORD> ProcessIds() {
+// Every process identifier, or none when PSAPI is missing. A plain buffer:
+// the list is only read.
+struct ProcessIdList {
+    std::unique_ptr<DWORD[]> ids;
+    DWORD count = 0;
+};
+
+ProcessIdList ProcessIds() {
     const auto enumProcesses = Bound<EnumProcessesFn>("PSAPI.dll", "EnumProcesses");
-    std::vector<DWORD> ids;
-    if (!enumProcesses) return ids;
+    ProcessIdList list;
+    if (!enumProcesses) return list;
     for (DWORD bytes = 1024;; bytes += 1024) {
-        ids.resize(bytes / sizeof(DWORD));
+        list.ids.reset(new DWORD[bytes / sizeof(DWORD)]);
         DWORD returned = 0;
-        if (!enumProcesses(ids.data(), bytes, &returned)) return {};
+        if (!enumProcesses(list.ids.get(), bytes, &returned)) return {};
         if (returned < bytes) {
-            ids.resize(returned / sizeof(DWORD));
-            return ids;
+            list.count = returned / sizeof(DWORD);
+            return list;
         }
     }
 }
@@ -58,8 +63,9 @@ uint32_t FindWithPsapi(const Text& wanted, const Text& wantedShort, bool byPathO
     const auto fileName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleFileNameExA");
     const auto baseName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleBaseNameA");
     if (!enumModules || !fileName || !baseName) return 0;
-    const std::vector<DWORD> ids = ProcessIds();
-    for (size_t i = ids.size(); i > 0; --i) {
+    const ProcessIdList list = ProcessIds();
+    const DWORD* const ids = list.ids.get();
+    for (DWORD i = list.count; i > 0; --i) {
         const KernelHandle process(OpenProcess(kQueryAndRead, FALSE, ids[i - 1]));
         if (!process) continue;
         HMODULE module = nullptr;
@@ -121,8 +127,9 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
 }
 
 bool ProcessIdListed(DWORD id) {
-    for (DWORD listed : ProcessIds())
-        if (listed == id) return true;
+    const ProcessIdList list = ProcessIds();
+    for (DWORD i = 0; i < list.count; ++i)
+        if (list.ids[i] == id) return true;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "update/scheduler.h"
 
+#include "update/update_cycle.h"
+
 namespace zelkor {
 
 TickPlan BeginAgentTick(AgentState& state) {
@@ -54,7 +56,7 @@ Text ConfirmProbeText(const Text& part1, const Text& part2, const Text& part3, c
     const bool local = address.size() < 2 || address[1] == ':';
     Text text = part1 + (local ? Text() : part2) + part3;
     if (testMode) text += "<P><P><T><B>PLEASE NOTE</B> - You are now running in <B>Test Mode</B>!";
-    return ReplaceAll(text, "PROG_NAME", programName);
+    return WithProgramName(text, programName);
 }
 
 ProbeReport ChooseProbeReport(bool testMode, bool connected, const Text& fetchError) {

@@ -11,15 +11,19 @@ ShutdownAction ShutdownActionOf(const Text& method) {
     return ShutdownAction::WaitOnly;
 }
 
+Text WithProgramName(const Text& text, const Text& programName) {
+    return ReplaceAll(text, "PROG_NAME", programName);
+}
+
 Text UpdateQuestion(const Text& s11, const Text& s12, const Text& s13, bool confirmInstall,
                     const Text& programName, bool developerMode) {
-    Text text = ReplaceAll(s11 + (confirmInstall ? s13 : s12), "PROG_NAME", programName);
+    Text text = WithProgramName(s11 + (confirmInstall ? s13 : s12), programName);
     if (developerMode) text = ReplaceAllIgnoreCase(text, "Download", "DOWNLOAD");
     return text;
 }
 
 Text InstallQuestion(const Text& s14, const Text& programName, bool developerMode) {
-    Text text = ReplaceAll(s14, "PROG_NAME", programName);
+    Text text = WithProgramName(s14, programName);
     if (developerMode) text = ReplaceAllIgnoreCase(text, "install", "INSTALL");
     return text;
 }

@@ -18,6 +18,9 @@ enum class ShutdownAction {
 // Exact, case-sensitive literals.
 ShutdownAction ShutdownActionOf(const Text& method);
 
+// The agent's texts name the program by the placeholder "PROG_NAME".
+Text WithProgramName(const Text& text, const Text& programName);
+
 // "s11" + ("s13" when an install question follows, else "s12"), with
 // "PROG_NAME" replaced; developer mode shouts "DOWNLOAD".
 Text UpdateQuestion(const Text& s11, const Text& s12, const Text& s13, bool confirmInstall,

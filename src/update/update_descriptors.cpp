@@ -13,6 +13,29 @@ constexpr const char* kMsgBox = "MsgBox";
 constexpr const char* kNewSetup = "NewSetup";
 constexpr const char* kAutoInformSection = "AutoInform";
 
+// The one place where names become texts for the file: every reader below
+// goes through it, and one writer per value type keeps each accessor a
+// single call.
+Text ReadText(IniFile& file, const char* section, const char* key, const char* defaultValue) {
+    return file.Read(section, key, defaultValue);
+}
+
+int64_t ReadNumber(IniFile& file, const char* section, const char* key, int64_t defaultValue) {
+    return DescriptorNumber(ReadText(file, section, key, ""), defaultValue);
+}
+
+int32_t ReadNumber32(IniFile& file, const char* section, const char* key, int32_t defaultValue) {
+    return DescriptorNumber32(ReadText(file, section, key, ""), defaultValue);
+}
+
+bool ReadFlag(IniFile& file, const char* key) {
+    return DescriptorFlag(ReadText(file, kNewSetup, key, "0"));
+}
+
+bool WriteNumber(IniFile& file, const char* key, int64_t value) {
+    return file.Write(kOriginalSetup, key, IntToText(value));
+}
+
 } // namespace
 
 int64_t DescriptorNumber(const Text& stored, int64_t defaultValue) {
@@ -30,26 +53,26 @@ bool DescriptorFlag(const Text& stored) {
 
 Text InstalledDescriptor::Read(const char* section, const char* key,
                                const char* defaultValue) const {
-    return file_.Read(section, key, defaultValue);
+    return ReadText(file_, section, key, defaultValue);
 }
 
 int64_t InstalledDescriptor::ProbeSecondsInterval() const {
-    return DescriptorNumber(Read(kOriginalSetup, "ProbeSecondsInterval", ""), 0);
+    return ReadNumber(file_, kOriginalSetup, "ProbeSecondsInterval", 0);
 }
 int64_t InstalledDescriptor::ProbeSecondsLast() const {
-    return DescriptorNumber(Read(kOriginalSetup, "ProbeSecondsLast", ""), 0);
+    return ReadNumber(file_, kOriginalSetup, "ProbeSecondsLast", 0);
 }
 int64_t InstalledDescriptor::ReAskSecondsInterval() const {
-    return DescriptorNumber(Read(kOriginalSetup, "ReAskSecondsInterval", ""), 0);
+    return ReadNumber(file_, kOriginalSetup, "ReAskSecondsInterval", 0);
 }
 int64_t InstalledDescriptor::ReAskSecondsLast() const {
-    return DescriptorNumber(Read(kOriginalSetup, "ReAskSecondsLast", ""), 0);
+    return ReadNumber(file_, kOriginalSetup, "ReAskSecondsLast", 0);
 }
 int32_t InstalledDescriptor::VersionOriginal() const {
-    return DescriptorNumber32(Read(kOriginalSetup, "VersionOriginal", ""), 0);
+    return ReadNumber32(file_, kOriginalSetup, "VersionOriginal", 0);
 }
 int32_t InstalledDescriptor::Stamp() const {
-    return DescriptorNumber32(Read(kOriginalSetup, "Stamp", ""), 0);
+    return ReadNumber32(file_, kOriginalSetup, "Stamp", 0);
 }
 Text InstalledDescriptor::ProgramName() const {
     return Read(kOriginalSetup, "ProgramName", "");
@@ -82,26 +105,26 @@ Text InstalledDescriptor::Attention() const {
     return Read(kMsgBox, "Attention", "Attention");
 }
 int32_t InstalledDescriptor::CharSet() const {
-    return DescriptorNumber32(Read(kMsgBox, "CharSet", ""), 0);
+    return ReadNumber32(file_, kMsgBox, "CharSet", 0);
 }
 Text InstalledDescriptor::FontName() const {
     return Read(kMsgBox, "FontName", "Tahoma");
 }
 int32_t InstalledDescriptor::FontSize() const {
-    return DescriptorNumber32(Read(kMsgBox, "FontSize", ""), 8);
+    return ReadNumber32(file_, kMsgBox, "FontSize", 8);
 }
-Text InstalledDescriptor::GetAUText(const Text& key, const Text& defaultValue) const {
-    return file_.Read("AutoUpdate", key, defaultValue);
+Text InstalledDescriptor::GetAUText(const char* key, const char* defaultValue) const {
+    return Read("AutoUpdate", key, defaultValue);
 }
 
 bool InstalledDescriptor::SetProbeSecondsInterval(int64_t seconds) {
-    return file_.Write(kOriginalSetup, "ProbeSecondsInterval", IntToText(seconds));
+    return WriteNumber(file_, "ProbeSecondsInterval", seconds);
 }
 bool InstalledDescriptor::SetReAskSecondsInterval(int64_t seconds) {
-    return file_.Write(kOriginalSetup, "ReAskSecondsInterval", IntToText(seconds));
+    return WriteNumber(file_, "ReAskSecondsInterval", seconds);
 }
 bool InstalledDescriptor::WriteTime(const char* key, int64_t time) {
-    const bool written = file_.Write(kOriginalSetup, key, IntToText(time));
+    const bool written = WriteNumber(file_, key, time);
     return file_.Write(kOriginalSetup, Text("__") + key, ReadableAgentTime(time)) && written;
 }
 bool InstalledDescriptor::SetProbeSecondsLast(int64_t time) {
@@ -111,20 +134,20 @@ bool InstalledDescriptor::SetReAskSecondsLast(int64_t time) {
     return WriteTime("ReAskSecondsLast", time);
 }
 bool InstalledDescriptor::SetVersionOriginal(int32_t version) {
-    return file_.Write(kOriginalSetup, "VersionOriginal", IntToText(version));
+    return WriteNumber(file_, "VersionOriginal", version);
 }
 bool InstalledDescriptor::SetInstalledStamp(int32_t stamp) {
-    return file_.Write(kOriginalSetup, "Stamp", IntToText(stamp));
+    return WriteNumber(file_, "Stamp", stamp);
 }
 
 Text DownloadedDescriptor::Read(const char* section, const char* key) const {
-    return file_.Read(section, key, "");
+    return ReadText(file_, section, key, "");
 }
 
 bool DownloadedDescriptor::Overridden(int index, const char* key) const {
     // The file is read only when the override leaves the flag to it.
     if (overrides_.values[index] != kOverrideUnset) return overrides_.values[index] == 1;
-    return DescriptorFlag(file_.Read(kNewSetup, key, "0"));
+    return ReadFlag(file_, key);
 }
 
 Text DownloadedDescriptor::DownloadURL_UPDATE() const {
@@ -134,7 +157,7 @@ Text DownloadedDescriptor::NameOfUpdateFile() const {
     return Read(kNewSetup, "NameOfUpdateFile");
 }
 int32_t DownloadedDescriptor::SizeOfUpdateFile() const {
-    return DescriptorNumber32(Read(kNewSetup, "SizeOfUpdateFile"), 0);
+    return ReadNumber32(file_, kNewSetup, "SizeOfUpdateFile", 0);
 }
 bool DownloadedDescriptor::RequestConfirmationBeforeDownload() const {
     return Overridden(kOverrideConfirmDownload, "RequestConfirmationBeforeDownload");
@@ -161,22 +184,22 @@ Text DownloadedDescriptor::ProgramName() const {
     return Read(kNewSetup, "ProgramName");
 }
 int32_t DownloadedDescriptor::VersionNew() const {
-    return DescriptorNumber32(Read(kNewSetup, "VersionNew"), 0);
+    return ReadNumber32(file_, kNewSetup, "VersionNew", 0);
 }
 int32_t DownloadedDescriptor::Stamp() const {
-    return DescriptorNumber32(Read(kNewSetup, "Stamp"), 0);
+    return ReadNumber32(file_, kNewSetup, "Stamp", 0);
 }
 Text DownloadedDescriptor::ValidVersions() const {
     return Read(kNewSetup, "ValidVersions");
 }
 bool DownloadedDescriptor::RemoveStartUpShortcut() const {
-    return DescriptorFlag(file_.Read(kNewSetup, "RemoveStartUpShortcut", "0"));
+    return ReadFlag(file_, "RemoveStartUpShortcut");
 }
 bool DownloadedDescriptor::RemoveCheckForNewUpdateShortcut() const {
-    return DescriptorFlag(file_.Read(kNewSetup, "RemoveCheckForNewUpdateShortcut", "0"));
+    return ReadFlag(file_, "RemoveCheckForNewUpdateShortcut");
 }
 bool DownloadedDescriptor::AutoInform() const {
-    return DescriptorNumber(Read("General", "AutoInform"), 0) == 1;
+    return ReadNumber(file_, "General", "AutoInform", 0) == 1;
 }
 Text DownloadedDescriptor::DownloadURL_INFORM() const {
     return Read(kAutoInformSection, "DownloadURL_INFORM");
@@ -185,13 +208,13 @@ Text DownloadedDescriptor::NameOfInformFile() const {
     return Read(kAutoInformSection, "NameOfInformFile");
 }
 int32_t DownloadedDescriptor::SizeOfInformFile() const {
-    return DescriptorNumber32(Read(kAutoInformSection, "SizeOfInformFile"), 0);
+    return ReadNumber32(file_, kAutoInformSection, "SizeOfInformFile", 0);
 }
 int32_t DownloadedDescriptor::AutoInformW() const {
-    return DescriptorNumber32(Read(kAutoInformSection, "AutoInformW"), kDefaultInformSize);
+    return ReadNumber32(file_, kAutoInformSection, "AutoInformW", kDefaultInformSize);
 }
 int32_t DownloadedDescriptor::AutoInformH() const {
-    return DescriptorNumber32(Read(kAutoInformSection, "AutoInformH"), kDefaultInformSize);
+    return ReadNumber32(file_, kAutoInformSection, "AutoInformH", kDefaultInformSize);
 }
 
 } // namespace zelkor

@@ -50,7 +50,7 @@ class InstalledDescriptor {
     Text FontName() const;
     int32_t FontSize() const;
     // A text of section "AutoUpdate".
-    Text GetAUText(const Text& key, const Text& defaultValue) const;
+    Text GetAUText(const char* key, const char* defaultValue = "") const;
 
     bool SetProbeSecondsInterval(int64_t seconds);
     bool SetReAskSecondsInterval(int64_t seconds);

@@ -240,7 +240,9 @@ TEST(AgentClock, AnchorsAndReadableText) {
     // Times beyond what a date can show stay within years 1 to 9999.
     EXPECT_EQ(ReadableAgentTime(INT64_MAX), "31-DEC-9999  23:59:59");
     EXPECT_EQ(ReadableAgentTime(INT64_MIN), "01-JAN-0001  00:00:00");
-    for (int64_t t : {int64_t(0), int64_t(951782400), int64_t(3413887629), int64_t(-86400 * 400)}) {
+    // Round trips, the first and last second of the range among them.
+    for (int64_t t : {int64_t(0), int64_t(951782400), int64_t(3413887629), int64_t(-86400 * 400),
+                      int64_t(-693593) * 86400, int64_t(2958466) * 86400 - 1}) {
         const LocalDateTime d = DateTimeOfAgentClock(t);
         EXPECT_EQ(AgentClockOf(d, 0), t);
     }
