@@ -30,6 +30,21 @@ class PlatformPlaceholders final : public PlaceholderSource {
     PlatformPlaceholders() { isLeadByte = IsSystemLeadByte; }
 
     Text Value(PathValue which) override {
+        // The shell's folders, from PathValue::UserDir on, in this order.
+        static const ShellFolder kShellFolders[] = {ShellFolder::User,
+                                                    ShellFolder::UserAppData,
+                                                    ShellFolder::UserLocalAppData,
+                                                    ShellFolder::MyDocuments,
+                                                    ShellFolder::UserStartMenu,
+                                                    ShellFolder::UserDesktop,
+                                                    ShellFolder::DocumentsAndSettings,
+                                                    ShellFolder::AllUsers,
+                                                    ShellFolder::AllUsersAppData,
+                                                    ShellFolder::AllUsersDocuments,
+                                                    ShellFolder::AllUsersStartMenu,
+                                                    ShellFolder::AllUsersDesktop};
+        if (which >= PathValue::UserDir)
+            return GetShellFolderDir(kShellFolders[int(which) - int(PathValue::UserDir)], false);
         switch (which) {
         case PathValue::LoggedUserName:
             return GetLoggedOnUserName();
@@ -61,30 +76,8 @@ class PlatformPlaceholders final : public PlaceholderSource {
             return GetOriginDir();
         case PathValue::TempDir:
             return zelkor::TempDir(false);
-        case PathValue::UserDir:
-            return GetUserDir(false);
-        case PathValue::UserAppDataDir:
-            return GetUserAppDataDir(false);
-        case PathValue::UserLocalAppDataDir:
-            return GetUserLocalAppDataDir(false);
-        case PathValue::MyDocumentsDir:
-            return GetMyDocumentsDir(false);
-        case PathValue::UserStartMenuDir:
-            return GetUserStartMenuDir(false);
-        case PathValue::UserDesktopDir:
-            return GetUserDesktopDir(false);
-        case PathValue::DocumentsAndSettingsDir:
-            return GetDocumentsAndSettingsDir(false);
-        case PathValue::AllUsersDir:
-            return GetAllUsersDir(false);
-        case PathValue::AllUsersAppDataDir:
-            return GetAllUsersAppDataDir(false);
-        case PathValue::AllUsersDocumentsDir:
-            return GetAllUsersDocumentsDir(false);
-        case PathValue::AllUsersStartMenuDir:
-            return GetAllUsersStartMenuDir(false);
-        case PathValue::AllUsersDesktopDir:
-            return GetAllUsersDesktopDir(false);
+        default:
+            break;
         }
         return Text();
     }
