@@ -199,6 +199,30 @@ TEST(ShellFolders, ShellFirstParentsWhileTheyExist) {
     EXPECT_EQ(ShellFolderPath(ShellFolder::AllUsersAppData, true, shell), "X:\\Data\\");
 }
 
+TEST(ShellFolders, EachFolderAsksItsOwnShellEntry) {
+    const struct {
+        ShellFolder folder;
+        int id;
+        bool special; // SHGetSpecialFolderPathA rather than SHGetFolderPathA
+    } cases[] = {
+        {ShellFolder::UserLocalAppData, kCsidlLocalAppData, false},
+        {ShellFolder::UserAppData, kCsidlAppData, false},
+        {ShellFolder::AllUsersAppData, kCsidlCommonAppData, false},
+        {ShellFolder::MyDocuments, kCsidlPersonal, false},
+        {ShellFolder::AllUsersDocuments, kCsidlCommonDocuments, false},
+        {ShellFolder::UserStartMenu, kCsidlStartMenu, true},
+        {ShellFolder::AllUsersStartMenu, kCsidlCommonStartMenu, true},
+        {ShellFolder::UserDesktop, kCsidlDesktopDirectory, true},
+        {ShellFolder::AllUsersDesktop, kCsidlCommonDesktopDirectory, true},
+    };
+    for (const auto& c : cases) {
+        FakeShell shell;
+        (c.special ? shell.special : shell.shFolder)[c.id] = "S:\\Shell";
+        shell.folders.insert("S:\\Shell");
+        EXPECT_EQ(ShellFolderPath(c.folder, false, shell), "S:\\Shell") << int(c.folder);
+    }
+}
+
 TEST(ShellFolders, FallbacksWithoutTheShell) {
     FakeShell shell;
     EXPECT_EQ(ShellFolderPath(ShellFolder::UserAppData, false, shell),
