@@ -9,44 +9,43 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-Text Pad2(int n) {
-    return ZeroPad(n, 2);
-}
-
-// "dd", "mm", "mmmm", "yy", "yyyy", "hh", "nn", "ss", "/" and ":".
+// Runs of "d", "m", "y", "h", "n" and "s" (two digits; "mmmm" is the month's
+// name, "yyyy" the whole year); "/" and ":" are the separators.
 Text FormatPattern(const char* pattern, const LocalDateTime& t, char dateSep, char timeSep,
                    const Text& monthName) {
     Text out;
     for (const char* p = pattern; *p;) {
-        const Text rest(p);
-        if (StartsWith("mmmm", rest, false)) {
-            out += monthName;
-            p += 4;
-        } else if (StartsWith("yyyy", rest, false)) {
-            out += ZeroPad(t.year, 4);
-            p += 4;
-        } else if (StartsWith("yy", rest, false)) {
-            out += Pad2(t.year % 100);
-            p += 2;
-        } else if (StartsWith("dd", rest, false)) {
-            out += Pad2(t.day);
-            p += 2;
-        } else if (StartsWith("mm", rest, false)) {
-            out += Pad2(t.month);
-            p += 2;
-        } else if (StartsWith("hh", rest, false)) {
-            out += Pad2(t.hour);
-            p += 2;
-        } else if (StartsWith("nn", rest, false)) {
-            out += Pad2(t.minute);
-            p += 2;
-        } else if (StartsWith("ss", rest, false)) {
-            out += Pad2(t.second);
-            p += 2;
-        } else {
-            out += *p == '/' ? dateSep : *p == ':' ? timeSep : *p;
+        const char c = *p;
+        int run = 1;
+        while (p[run] == c)
+            ++run;
+        int value = -1;
+        switch (c) {
+        case 'd':
+            value = t.day;
+            break;
+        case 'm':
+            value = t.month;
+            break;
+        case 'y':
+            value = run == 4 ? t.year : t.year % 100;
+            break;
+        case 'h':
+            value = t.hour;
+            break;
+        case 'n':
+            value = t.minute;
+            break;
+        case 's':
+            value = t.second;
+            break;
+        default:
+            out += c == '/' ? dateSep : c == ':' ? timeSep : c;
             ++p;
+            continue;
         }
+        out += c == 'm' && run == 4 ? monthName : ZeroPad(value, run == 4 ? 4 : 2);
+        p += run;
     }
     return out;
 }

@@ -163,6 +163,7 @@ TEST(PathPlaceholders, DateCodes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateCode(c.code, at, '.', ':', "December"), c.text) << c.code;
+    EXPECT_EQ(FormatDateCode('7', at, '/', '.', ""), "2008-12-09 14.05.07");
     EXPECT_EQ(FormatDateCode('0', {1999, 12, 31, 12, 0, 0}, '.', ':', ""), "0");
     EXPECT_EQ(FormatDateCode('0', {1999, 12, 30, 0, 0, 0}, '.', ':', ""), "2");
 
