@@ -63,9 +63,9 @@ class PlatformPlaceholders final : public PlaceholderSource {
         case PathValue::System16Dir:
             return GetSystem16Dir();
         case PathValue::ProgramFilesDir:
-            return RegReadText(WindowsKey(), "ProgramFilesDir", "");
+            return RegReadText(WindowsVersionKeyFor(false), "ProgramFilesDir", "");
         case PathValue::CommonFilesDir:
-            return RegReadText(WindowsKey(), "CommonFilesDir", "");
+            return RegReadText(WindowsVersionKeyFor(false), "CommonFilesDir", "");
         case PathValue::StartMenuDir:
             return RegReadText(kShellFoldersKey, "Start Menu", "");
         case PathValue::FontDir:
@@ -100,11 +100,6 @@ class PlatformPlaceholders final : public PlaceholderSource {
         char* filePart = nullptr;
         const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
         return length > 0 && length < sizeof buffer ? Text(buffer, length) : path;
-    }
-
-  private:
-    static Text WindowsKey() {
-        return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     }
 };
 
