@@ -52,16 +52,15 @@ Text FormatPattern(const char* pattern, const LocalDateTime& t, char dateSep, ch
     return out;
 }
 
-// Whole days from 1 January 2000 to the moment, as a count of seconds.
-int64_t SecondsSince2000(const LocalDateTime& t) {
-    int64_t y = t.year;
-    const int64_t m = t.month;
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
-    const int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 730425;
-    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+// Days from 1 January 2000 to the date; within an int for every year the
+// clock can tell (up to 30827), so no 64-bit division.
+int DaysSince2000(const LocalDateTime& t) {
+    const int m = t.month;
+    const int y = t.year - (m <= 2);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 730425;
 }
 
 Text RemovePlaceholder(const Text& text, const Text& placeholder) {
@@ -82,7 +81,8 @@ Text FormatDateCode(char code, const LocalDateTime& now, char dateSeparator, cha
     if (code == '#')
         return FormatPattern("dd/mmmm/yyyy", now, dateSeparator, timeSeparator, monthName);
     if (code == '0') {
-        const int64_t seconds = SecondsSince2000(now);
+        const int64_t seconds =
+            int64_t(DaysSince2000(now)) * 86400 + now.hour * 3600 + now.minute * 60 + now.second;
         return IntToText((seconds < 0 ? -seconds : seconds) / 86400);
     }
     if (code < '1' || code > '7') return Text();

@@ -166,6 +166,18 @@ TEST(PathPlaceholders, DateCodes) {
     EXPECT_EQ(FormatDateCode('7', at, '/', '.', ""), "2008-12-09 14.05.07");
     EXPECT_EQ(FormatDateCode('0', {1999, 12, 31, 12, 0, 0}, '.', ':', ""), "0");
     EXPECT_EQ(FormatDateCode('0', {1999, 12, 30, 0, 0, 0}, '.', ':', ""), "2");
+    // Leap years by the Gregorian rules, across the clock's whole range.
+    const struct {
+        LocalDateTime at;
+        const char* days;
+    } dayCounts[] = {
+        {{2000, 3, 1, 0, 0, 0}, "60"},
+        {{2100, 3, 1, 0, 0, 0}, "36584"},
+        {{1600, 2, 29, 0, 0, 0}, "146038"},
+        {{30827, 12, 31, 23, 59, 59}, "10529210"},
+    };
+    for (const auto& c : dayCounts)
+        EXPECT_EQ(FormatDateCode('0', c.at, '.', ':', ""), c.days) << c.at.year;
 
     FakeSource source;
     EXPECT_EQ(ReplaceDatePlaceholder("a<date=6>b", source), "a2008-12-09b");
