@@ -1,9 +1,16 @@
 # MinGW i686 build: Stub.exe, zelkor-pack.exe and the test kit.
-set(ZELKOR_SIZE_FLAGS -Oz -malign-data=abi -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+set(ZELKOR_SIZE_FLAGS -Oz -malign-data=abi -fno-exceptions -fno-rtti -ffunction-sections
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+    # No -fdata-sections: for PE targets GCC then gives every zero-initialised
+    # variable a section of its own in .data, stored as zeros in the file,
+    # rather than .bss (1 KB); the unused constants it kept out cost 40 bytes.
     # Clones that split a parameter into its parts, and inlining a function
     # into its only caller, each copied more code than they saved (6 KB, 1.5 KB).
-    -fno-ipa-sra -fno-inline-functions-called-once)
+    -fno-ipa-sra -fno-inline-functions-called-once
+    # Merging equal tails of blocks, hoisting code to a common dominator, and
+    # what the callers learned of a callee's memory accesses: together they
+    # grew our code by 144 bytes. Only optimisations are given up.
+    -fno-ipa-modref -fno-tree-tail-merge -fno-code-hoisting)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   # Arguments pushed rather than stored into a frame reserved up front, and
   # the 4-byte stack alignment the Win32 ABI guarantees anyway: a fifth of the

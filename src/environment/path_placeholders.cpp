@@ -1,5 +1,7 @@
 #include "environment/path_placeholders.h"
 
+#include <cstring>
+
 #include "util/lists.h"
 
 namespace zelkor {
@@ -9,58 +11,56 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-Text Pad2(int n) {
-    return ZeroPad(n, 2);
-}
-
-// "dd", "mm", "mmmm", "yy", "yyyy", "hh", "nn", "ss", "/" and ":".
+// Runs of "d", "m", "y", "h", "n" and "s" (two digits; "mmmm" is the month's
+// name, "yyyy" the whole year); "/" and ":" are the separators.
 Text FormatPattern(const char* pattern, const LocalDateTime& t, char dateSep, char timeSep,
                    const Text& monthName) {
     Text out;
     for (const char* p = pattern; *p;) {
-        const Text rest(p);
-        if (StartsWith("mmmm", rest, false)) {
-            out += monthName;
-            p += 4;
-        } else if (StartsWith("yyyy", rest, false)) {
-            out += ZeroPad(t.year, 4);
-            p += 4;
-        } else if (StartsWith("yy", rest, false)) {
-            out += Pad2(t.year % 100);
-            p += 2;
-        } else if (StartsWith("dd", rest, false)) {
-            out += Pad2(t.day);
-            p += 2;
-        } else if (StartsWith("mm", rest, false)) {
-            out += Pad2(t.month);
-            p += 2;
-        } else if (StartsWith("hh", rest, false)) {
-            out += Pad2(t.hour);
-            p += 2;
-        } else if (StartsWith("nn", rest, false)) {
-            out += Pad2(t.minute);
-            p += 2;
-        } else if (StartsWith("ss", rest, false)) {
-            out += Pad2(t.second);
-            p += 2;
-        } else {
-            out += *p == '/' ? dateSep : *p == ':' ? timeSep : *p;
+        const char c = *p;
+        int run = 1;
+        while (p[run] == c)
+            ++run;
+        int value = -1;
+        switch (c) {
+        case 'd':
+            value = t.day;
+            break;
+        case 'm':
+            value = t.month;
+            break;
+        case 'y':
+            value = run == 4 ? t.year : t.year % 100;
+            break;
+        case 'h':
+            value = t.hour;
+            break;
+        case 'n':
+            value = t.minute;
+            break;
+        case 's':
+            value = t.second;
+            break;
+        default:
+            out += c == '/' ? dateSep : c == ':' ? timeSep : c;
             ++p;
+            continue;
         }
+        out += c == 'm' && run == 4 ? monthName : ZeroPad(value, run == 4 ? 4 : 2);
+        p += run;
     }
     return out;
 }
 
-// Whole days from 1 January 2000 to the moment, as a count of seconds.
-int64_t SecondsSince2000(const LocalDateTime& t) {
-    int64_t y = t.year;
-    const int64_t m = t.month;
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
-    const int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 730425;
-    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+// Days from 1 January 2000 to the date; within an int for every year the
+// clock can tell (up to 30827), so no 64-bit division.
+int DaysSince2000(const LocalDateTime& t) {
+    const int m = t.month;
+    const int y = t.year - (m <= 2);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 730425;
 }
 
 Text RemovePlaceholder(const Text& text, const Text& placeholder) {
@@ -81,7 +81,8 @@ Text FormatDateCode(char code, const LocalDateTime& now, char dateSeparator, cha
     if (code == '#')
         return FormatPattern("dd/mmmm/yyyy", now, dateSeparator, timeSeparator, monthName);
     if (code == '0') {
-        const int64_t seconds = SecondsSince2000(now);
+        const int64_t seconds =
+            int64_t(DaysSince2000(now)) * 86400 + now.hour * 3600 + now.minute * 60 + now.second;
         return IntToText((seconds < 0 ? -seconds : seconds) / 86400);
     }
     if (code < '1' || code > '7') return Text();
@@ -134,103 +135,171 @@ Text ExpandDotSegments(const Text& text, PlaceholderSource& source) {
     return source.FullPath(text);
 }
 
+namespace {
+
+// One step of the expansion. The steps run in the order of the list below;
+// their placeholders are kept in one string, one after another.
+struct ExpansionStep {
+    enum Kind : unsigned char {
+        Replace,         // every occurrence becomes the value
+        Folder,          // as a folder, with the suffix rule
+        Drive,           // the value's first three characters ("C:\\")
+        Disk,            // its first two ("C:")
+        Checkpoint,      // remember the text
+        RemoveIfChanged, // remove, once the text differs from the checkpoint
+        RunTimeDirs,     // "<RunTimeDir_1>" to "<RunTimeDir_8>" as empty folders
+    };
+    Kind kind;
+    unsigned char value; // a PathValue or one of the values below
+};
+
+// Values besides the PathValue ones.
+enum StepValue : unsigned char {
+    kInstall = 0x80,
+    kCommon,
+    kAuxiliary,
+    kNothing,
+    kZero,
+};
+
+using Step = ExpansionStep;
+
+// Placeholder, kind, value.
+#define ZELKOR_EXPANSION_STEPS(X, PATH)                                                            \
+    /* Plain values, and placeholders that only an installer could fill. */                        \
+    X("<LoggedUserName>", Replace, PATH(LoggedUserName))                                           \
+    X("<UserName>", Replace, PATH(UserName))                                                       \
+    X("<CompanyName>", Replace, PATH(CompanyName))                                                 \
+    X("<ComputerName>", Replace, PATH(ComputerName))                                               \
+    X("<CurrentDomainName>", Replace, PATH(CurrentDomainName))                                     \
+    X("<LastExecutableExitCode>", Replace, kZero)                                                  \
+    X("<EnteredUserName>", Replace, kNothing)                                                      \
+    X("<EnteredCompanyName>", Replace, kNothing)                                                   \
+    X("<EnteredStartProgramMenu>", Replace, kNothing)                                              \
+    X("<VendorCompanyName>", Replace, kNothing)                                                    \
+    X("<ProjectName>", Replace, kNothing)                                                          \
+    X("<ProgramDescriptiveName>", Replace, kNothing)                                               \
+    X("<ProgramVersion>", Replace, kNothing)                                                       \
+    X("", Checkpoint, 0)                                                                           \
+    X("<UnInstallExePath>", Replace, kNothing)                                                     \
+    X("", RunTimeDirs, 0)                                                                          \
+    X("<Application Folder>", Folder, kInstall)                                                    \
+    X("<Common Folder>", Folder, kCommon)                                                          \
+    X("<Auxiliary Folder>", Folder, kAuxiliary)                                                    \
+    X("<Windows Directory>", Folder, PATH(WindowsDir))                                             \
+    X("<System Directory>", Folder, PATH(SystemDir))                                               \
+    X("<System16 Directory>", Folder, PATH(System16Dir))                                           \
+    X("<InstallDir>", RemoveIfChanged, 0)                                                          \
+    X("<InstallCommonDir>", RemoveIfChanged, 0)                                                    \
+    X("<InstallAuxDir>", RemoveIfChanged, 0)                                                       \
+    X("<AbsoluteDir>", Replace, kNothing)                                                          \
+    X("<InstallDir>", Folder, kInstall)                                                            \
+    X("<InstallCommonDir>", Folder, kCommon)                                                       \
+    X("<InstallAuxDir>", Folder, kAuxiliary)                                                       \
+    X("<AbsoluteDir>", Replace, kNothing)                                                          \
+    X("<WinDir>", Folder, PATH(WindowsDir))                                                        \
+    X("<WinSysDir>", Folder, PATH(SystemDir))                                                      \
+    X("<WinSys32Dir>", Folder, PATH(SystemDir))                                                    \
+    X("<WinSys16Dir>", Folder, PATH(System16Dir))                                                  \
+    /* Drives and disks: the first three or two characters of a folder. */                         \
+    X("<InstallDrive>", Drive, kInstall)                                                           \
+    X("<WinDrive>", Drive, PATH(WindowsDir))                                                       \
+    X("<WinSysDrive>", Drive, PATH(SystemDir))                                                     \
+    X("<OriginDrive>", Drive, PATH(OriginDir))                                                     \
+    X("<InstallDisk>", Disk, kInstall)                                                             \
+    X("<WinDisk>", Disk, PATH(WindowsDir))                                                         \
+    X("<WinSysDisk>", Disk, PATH(SystemDir))                                                       \
+    X("<OriginDisk>", Disk, PATH(OriginDir))                                                       \
+    X("<ProgramFilesDir>", Folder, PATH(ProgramFilesDir))                                          \
+    X("<CommonFilesDir>", Folder, PATH(CommonFilesDir))                                            \
+    X("<StartMenuDir>", Folder, PATH(StartMenuDir))                                                \
+    X("<FontDir>", Folder, PATH(FontDir))                                                          \
+    X("<SrcDir>", Folder, PATH(ProgramDir))                                                        \
+    X("<OriginDir>", Folder, PATH(OriginDir))                                                      \
+    X("<TempDir>", Folder, PATH(TempDir))                                                          \
+    X("<ServiceDir>", Folder, PATH(ProgramDir))                                                    \
+    X("<UserDir>", Folder, PATH(UserDir))                                                          \
+    X("<UserAppDataDir>", Folder, PATH(UserAppDataDir))                                            \
+    X("<UserLocalAppDataDir>", Folder, PATH(UserLocalAppDataDir))                                  \
+    X("<MyDocumentsDir>", Folder, PATH(MyDocumentsDir))                                            \
+    X("<UserStartMenuDir>", Folder, PATH(UserStartMenuDir))                                        \
+    X("<UserDesktopDir>", Folder, PATH(UserDesktopDir))                                            \
+    X("<DocumentsAndSettingsDir>", Folder, PATH(DocumentsAndSettingsDir))                          \
+    X("<AllUsersDir>", Folder, PATH(AllUsersDir))                                                  \
+    X("<AllUsersAppDataDir>", Folder, PATH(AllUsersAppDataDir))                                    \
+    X("<AllUsersDocumentsDir>", Folder, PATH(AllUsersDocumentsDir))                                \
+    X("<AllUsersStartMenuDir>", Folder, PATH(AllUsersStartMenuDir))                                \
+    X("<AllUsersDesktopDir>", Folder, PATH(AllUsersDesktopDir))
+
+#define ZELKOR_STEP_NAME(name, kind, value) name "\0"
+#define ZELKOR_STEP_ROW(name, kind, value) {Step::kind, value},
+#define ZELKOR_PATH_VALUE(value) static_cast<unsigned char>(PathValue::value)
+
+constexpr char kStepNames[] = ZELKOR_EXPANSION_STEPS(ZELKOR_STEP_NAME, ZELKOR_PATH_VALUE);
+constexpr Step kExpansionSteps[] = {ZELKOR_EXPANSION_STEPS(ZELKOR_STEP_ROW, ZELKOR_PATH_VALUE)};
+
+#undef ZELKOR_STEP_NAME
+#undef ZELKOR_STEP_ROW
+#undef ZELKOR_PATH_VALUE
+#undef ZELKOR_EXPANSION_STEPS
+
+Text ValueOfStep(unsigned char value, const InstallDirs& dirs, PlaceholderSource& source) {
+    switch (value) {
+    case kInstall:
+        return dirs.install;
+    case kCommon:
+        return dirs.common;
+    case kAuxiliary:
+        return dirs.auxiliary;
+    case kNothing:
+        return Text();
+    case kZero:
+        return "0";
+    default:
+        return source.Value(PathValue(value));
+    }
+}
+
+} // namespace
+
 Text ExpandPlaceholders(const Text& textIn, const Text& suffix, const InstallDirs& dirs,
                         PlaceholderSource& source) {
     if (textIn.find('<') == Text::npos) return ExpandDotSegments(textIn, source);
     Text text = textIn;
     if (PosIgnoreCase("<Date=", text)) text = ReplaceDatePlaceholder(text, source);
 
-    // Plain values, and placeholders that only an installer could fill.
-    const struct {
-        const char* name;
-        PathValue value;
-    } plain[] = {{"<LoggedUserName>", PathValue::LoggedUserName},
-                 {"<UserName>", PathValue::UserName},
-                 {"<CompanyName>", PathValue::CompanyName},
-                 {"<ComputerName>", PathValue::ComputerName},
-                 {"<CurrentDomainName>", PathValue::CurrentDomainName}};
-    for (const auto& p : plain)
-        if (PosIgnoreCase(p.name, text))
-            text = ReplaceAllIgnoreCase(text, p.name, source.Value(p.value));
-    text = ReplaceAllIgnoreCase(text, "<LastExecutableExitCode>", "0");
-    for (const char* removed :
-         {"<EnteredUserName>", "<EnteredCompanyName>", "<EnteredStartProgramMenu>",
-          "<VendorCompanyName>", "<ProjectName>", "<ProgramDescriptiveName>", "<ProgramVersion>"})
-        text = RemovePlaceholder(text, removed);
-
-    const Text checkpoint = text;
-    text = RemovePlaceholder(text, "<UnInstallExePath>");
-
-    auto folder = [&](const char* name, const Text& value) {
-        text = ReplaceFolderPlaceholder(text, name, value, suffix);
-    };
-    auto sourced = [&](const char* name, PathValue value) {
-        if (PosIgnoreCase(name, text)) folder(name, source.Value(value));
-    };
-    for (int i = 1; i <= 8; ++i)
-        folder(("<RunTimeDir_" + IntToText(i) + ">").c_str(), Text());
-    folder("<Application Folder>", dirs.install);
-    folder("<Common Folder>", dirs.common);
-    folder("<Auxiliary Folder>", dirs.auxiliary);
-    sourced("<Windows Directory>", PathValue::WindowsDir);
-    sourced("<System Directory>", PathValue::SystemDir);
-    sourced("<System16 Directory>", PathValue::System16Dir);
-    for (const char* shortName : {"<InstallDir>", "<InstallCommonDir>", "<InstallAuxDir>"})
-        if (text != checkpoint) text = RemovePlaceholder(text, shortName);
-    text = RemovePlaceholder(text, "<AbsoluteDir>");
-    folder("<InstallDir>", dirs.install);
-    folder("<InstallCommonDir>", dirs.common);
-    folder("<InstallAuxDir>", dirs.auxiliary);
-    text = RemovePlaceholder(text, "<AbsoluteDir>");
-    sourced("<WinDir>", PathValue::WindowsDir);
-    sourced("<WinSysDir>", PathValue::SystemDir);
-    sourced("<WinSys32Dir>", PathValue::SystemDir);
-    sourced("<WinSys16Dir>", PathValue::System16Dir);
-
-    // Drives and disks: the first three or two characters of a folder.
-    const struct {
-        const char* drive;
-        const char* disk;
-        int which; // -1: the installation folder
-        PathValue value;
-    } drives[] = {{"<InstallDrive>", "<InstallDisk>", -1, PathValue::WindowsDir},
-                  {"<WinDrive>", "<WinDisk>", 0, PathValue::WindowsDir},
-                  {"<WinSysDrive>", "<WinSysDisk>", 0, PathValue::SystemDir},
-                  {"<OriginDrive>", "<OriginDisk>", 0, PathValue::OriginDir}};
-    for (int length = 3; length >= 2; --length) {
-        for (const auto& d : drives) {
-            const char* name = length == 3 ? d.drive : d.disk;
-            if (!PosIgnoreCase(name, text)) continue;
-            const Text value = d.which < 0 ? dirs.install : source.Value(d.value);
-            text = ReplaceAllIgnoreCase(text, name, value.substr(0, size_t(length)));
+    Text checkpoint;
+    const char* nextName = kStepNames;
+    for (const Step& step : kExpansionSteps) {
+        const char* const stepName = nextName;
+        nextName += std::strlen(nextName) + 1;
+        switch (step.kind) {
+        case Step::Checkpoint:
+            checkpoint = text;
+            continue;
+        case Step::RunTimeDirs:
+            for (int i = 1; i <= 8; ++i)
+                text = ReplaceFolderPlaceholder(text, "<RunTimeDir_" + IntToText(i) + ">", Text(),
+                                                suffix);
+            continue;
+        case Step::RemoveIfChanged:
+            if (text != checkpoint) text = RemovePlaceholder(text, stepName);
+            continue;
+        default:
+            break;
         }
+        // The value is asked only for a placeholder that occurs.
+        const Text name = stepName;
+        if (!PosIgnoreCase(name, text)) continue;
+        const Text value = ValueOfStep(step.value, dirs, source);
+        if (step.kind == Step::Folder)
+            text = ReplaceFolderPlaceholder(text, name, value, suffix);
+        else
+            text = ReplaceAllIgnoreCase(text, name,
+                                        step.kind == Step::Replace
+                                            ? value
+                                            : value.substr(0, step.kind == Step::Drive ? 3 : 2));
     }
-
-    const struct {
-        const char* name;
-        PathValue value;
-    } folders[] = {{"<ProgramFilesDir>", PathValue::ProgramFilesDir},
-                   {"<CommonFilesDir>", PathValue::CommonFilesDir},
-                   {"<StartMenuDir>", PathValue::StartMenuDir},
-                   {"<FontDir>", PathValue::FontDir},
-                   {"<SrcDir>", PathValue::ProgramDir},
-                   {"<OriginDir>", PathValue::OriginDir},
-                   {"<TempDir>", PathValue::TempDir},
-                   {"<ServiceDir>", PathValue::ProgramDir},
-                   {"<UserDir>", PathValue::UserDir},
-                   {"<UserAppDataDir>", PathValue::UserAppDataDir},
-                   {"<UserLocalAppDataDir>", PathValue::UserLocalAppDataDir},
-                   {"<MyDocumentsDir>", PathValue::MyDocumentsDir},
-                   {"<UserStartMenuDir>", PathValue::UserStartMenuDir},
-                   {"<UserDesktopDir>", PathValue::UserDesktopDir},
-                   {"<DocumentsAndSettingsDir>", PathValue::DocumentsAndSettingsDir},
-                   {"<AllUsersDir>", PathValue::AllUsersDir},
-                   {"<AllUsersAppDataDir>", PathValue::AllUsersAppDataDir},
-                   {"<AllUsersDocumentsDir>", PathValue::AllUsersDocumentsDir},
-                   {"<AllUsersStartMenuDir>", PathValue::AllUsersStartMenuDir},
-                   {"<AllUsersDesktopDir>", PathValue::AllUsersDesktopDir}};
-    for (const auto& f : folders)
-        sourced(f.name, f.value);
 
     text = text != checkpoint ? CollapseBackslashes(text, false, source.isLeadByte) : checkpoint;
     return ExpandDotSegments(text, source);

@@ -30,6 +30,21 @@ class PlatformPlaceholders final : public PlaceholderSource {
     PlatformPlaceholders() { isLeadByte = IsSystemLeadByte; }
 
     Text Value(PathValue which) override {
+        // The shell's folders, from PathValue::UserDir on, in this order.
+        static const ShellFolder kShellFolders[] = {ShellFolder::User,
+                                                    ShellFolder::UserAppData,
+                                                    ShellFolder::UserLocalAppData,
+                                                    ShellFolder::MyDocuments,
+                                                    ShellFolder::UserStartMenu,
+                                                    ShellFolder::UserDesktop,
+                                                    ShellFolder::DocumentsAndSettings,
+                                                    ShellFolder::AllUsers,
+                                                    ShellFolder::AllUsersAppData,
+                                                    ShellFolder::AllUsersDocuments,
+                                                    ShellFolder::AllUsersStartMenu,
+                                                    ShellFolder::AllUsersDesktop};
+        if (which >= PathValue::UserDir)
+            return GetShellFolderDir(kShellFolders[int(which) - int(PathValue::UserDir)], false);
         switch (which) {
         case PathValue::LoggedUserName:
             return GetLoggedOnUserName();
@@ -48,9 +63,9 @@ class PlatformPlaceholders final : public PlaceholderSource {
         case PathValue::System16Dir:
             return GetSystem16Dir();
         case PathValue::ProgramFilesDir:
-            return RegReadText(WindowsKey(), "ProgramFilesDir", "");
+            return RegReadText(WindowsVersionKeyFor(false), "ProgramFilesDir", "");
         case PathValue::CommonFilesDir:
-            return RegReadText(WindowsKey(), "CommonFilesDir", "");
+            return RegReadText(WindowsVersionKeyFor(false), "CommonFilesDir", "");
         case PathValue::StartMenuDir:
             return RegReadText(kShellFoldersKey, "Start Menu", "");
         case PathValue::FontDir:
@@ -61,30 +76,8 @@ class PlatformPlaceholders final : public PlaceholderSource {
             return GetOriginDir();
         case PathValue::TempDir:
             return zelkor::TempDir(false);
-        case PathValue::UserDir:
-            return GetUserDir(false);
-        case PathValue::UserAppDataDir:
-            return GetUserAppDataDir(false);
-        case PathValue::UserLocalAppDataDir:
-            return GetUserLocalAppDataDir(false);
-        case PathValue::MyDocumentsDir:
-            return GetMyDocumentsDir(false);
-        case PathValue::UserStartMenuDir:
-            return GetUserStartMenuDir(false);
-        case PathValue::UserDesktopDir:
-            return GetUserDesktopDir(false);
-        case PathValue::DocumentsAndSettingsDir:
-            return GetDocumentsAndSettingsDir(false);
-        case PathValue::AllUsersDir:
-            return GetAllUsersDir(false);
-        case PathValue::AllUsersAppDataDir:
-            return GetAllUsersAppDataDir(false);
-        case PathValue::AllUsersDocumentsDir:
-            return GetAllUsersDocumentsDir(false);
-        case PathValue::AllUsersStartMenuDir:
-            return GetAllUsersStartMenuDir(false);
-        case PathValue::AllUsersDesktopDir:
-            return GetAllUsersDesktopDir(false);
+        default:
+            break;
         }
         return Text();
     }
@@ -107,11 +100,6 @@ class PlatformPlaceholders final : public PlaceholderSource {
         char* filePart = nullptr;
         const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
         return length > 0 && length < sizeof buffer ? Text(buffer, length) : path;
-    }
-
-  private:
-    static Text WindowsKey() {
-        return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     }
 };
 

@@ -39,55 +39,66 @@ Text AllUsersDirOrWindows(ShellQueries& shell) {
     return Exists(path, shell) ? path : WindowsBase(shell);
 }
 
-// The user's start menu or desktop: the shell's, the user's profile's, or
-// the all-users profile's.
-Text UserShellFolder(int folderId, const char* name, ShellQueries& shell) {
-    const Text path = shell.SpecialFolderPath(folderId);
+// From ShellFolder::UserLocalAppData on, in that order: the shell's folder,
+// else a name under a fallback folder. Ids with the create flag (0x8000) are
+// asked through SHGetFolderPathA, the others through SHGetSpecialFolderPathA.
+struct FolderRule {
+    enum Fallback : unsigned char {
+        Profile,
+        Windows,
+        AllUsers,
+        UserThenAllUsers, // the user's profile when that folder exists there
+    };
+    const char* name;
+    unsigned short folderId;
+    Fallback fallback;
+};
+
+constexpr FolderRule kFolderRules[] = {
+    {"Application Data", kCsidlLocalAppData, FolderRule::Profile},
+    {"Application Data", kCsidlAppData, FolderRule::Profile},
+    {"Application Data", kCsidlCommonAppData, FolderRule::Windows},
+    {"My Documents", kCsidlPersonal, FolderRule::Profile},
+    {"Documents", kCsidlCommonDocuments, FolderRule::Windows},
+    {"Start Menu", kCsidlStartMenu, FolderRule::UserThenAllUsers},
+    {"Start Menu", kCsidlCommonStartMenu, FolderRule::AllUsers},
+    {"Desktop", kCsidlDesktopDirectory, FolderRule::UserThenAllUsers},
+    {"Desktop", kCsidlCommonDesktopDirectory, FolderRule::AllUsers},
+};
+
+Text FromRule(const FolderRule& rule, ShellQueries& shell) {
+    const Text path = rule.folderId & 0x8000 ? shell.ShFolderPath(rule.folderId)
+                                             : shell.SpecialFolderPath(rule.folderId);
     if (Exists(path, shell)) return path;
-    const Text user = WithName(UserDirOrGuess(shell), name, shell);
-    return shell.FolderExists(user) ? user : WithName(AllUsersDirOrWindows(shell), name, shell);
+    switch (rule.fallback) {
+    case FolderRule::Profile:
+        return WithName(ProfileGuessDir(false, shell), rule.name, shell);
+    case FolderRule::Windows:
+        return WithName(WindowsBase(shell), rule.name, shell);
+    case FolderRule::UserThenAllUsers: {
+        const Text user = WithName(UserDirOrGuess(shell), rule.name, shell);
+        if (shell.FolderExists(user)) return user;
+        break;
+    }
+    case FolderRule::AllUsers:
+        break;
+    }
+    return WithName(AllUsersDirOrWindows(shell), rule.name, shell);
 }
 
 Text Resolve(ShellFolder folder, ShellQueries& shell) {
-    Text path;
     switch (folder) {
-    case ShellFolder::DocumentsAndSettings:
-        path = FromShell(kCsidlPersonal, 2, shell);
+    case ShellFolder::DocumentsAndSettings: {
+        const Text path = FromShell(kCsidlPersonal, 2, shell);
         return Exists(path, shell) ? path : ProfileGuessDir(false, shell);
+    }
     case ShellFolder::User:
         return UserDirOrGuess(shell);
     case ShellFolder::AllUsers:
         return AllUsersDirOrWindows(shell);
-    case ShellFolder::UserLocalAppData:
-    case ShellFolder::UserAppData:
-        path = shell.ShFolderPath(folder == ShellFolder::UserAppData ? kCsidlAppData
-                                                                     : kCsidlLocalAppData);
-        return Exists(path, shell)
-                   ? path
-                   : WithName(ProfileGuessDir(false, shell), "Application Data", shell);
-    case ShellFolder::AllUsersAppData:
-        path = shell.ShFolderPath(kCsidlCommonAppData);
-        return Exists(path, shell) ? path : WithName(WindowsBase(shell), "Application Data", shell);
-    case ShellFolder::MyDocuments:
-        path = shell.ShFolderPath(kCsidlPersonal);
-        return Exists(path, shell) ? path
-                                   : WithName(ProfileGuessDir(false, shell), "My Documents", shell);
-    case ShellFolder::AllUsersDocuments:
-        path = shell.ShFolderPath(kCsidlCommonDocuments);
-        return Exists(path, shell) ? path : WithName(WindowsBase(shell), "Documents", shell);
-    case ShellFolder::UserStartMenu:
-        return UserShellFolder(kCsidlStartMenu, "Start Menu", shell);
-    case ShellFolder::AllUsersStartMenu:
-        path = shell.SpecialFolderPath(kCsidlCommonStartMenu);
-        return Exists(path, shell) ? path
-                                   : WithName(AllUsersDirOrWindows(shell), "Start Menu", shell);
-    case ShellFolder::UserDesktop:
-        return UserShellFolder(kCsidlDesktopDirectory, "Desktop", shell);
-    case ShellFolder::AllUsersDesktop:
-        path = shell.SpecialFolderPath(kCsidlCommonDesktopDirectory);
-        return Exists(path, shell) ? path : WithName(AllUsersDirOrWindows(shell), "Desktop", shell);
+    default:
+        return FromRule(kFolderRules[int(folder) - int(ShellFolder::UserLocalAppData)], shell);
     }
-    return path;
 }
 
 } // namespace

@@ -65,17 +65,42 @@ Text GetSpecialFolderPath(int folderId);
 Text GetShFolderPath(int folderId);
 Text GetWindowsDir(bool trailing);
 Text GetProfileGuessDir(bool trailing);
-Text GetDocumentsAndSettingsDir(bool trailing);
-Text GetUserDir(bool trailing);
-Text GetAllUsersDir(bool trailing);
-Text GetUserLocalAppDataDir(bool trailing);
-Text GetUserAppDataDir(bool trailing);
-Text GetAllUsersAppDataDir(bool trailing);
-Text GetMyDocumentsDir(bool trailing);
-Text GetAllUsersDocumentsDir(bool trailing);
-Text GetUserStartMenuDir(bool trailing);
-Text GetAllUsersStartMenuDir(bool trailing);
-Text GetUserDesktopDir(bool trailing);
-Text GetAllUsersDesktopDir(bool trailing);
+Text GetShellFolderDir(ShellFolder folder, bool trailing);
+inline Text GetDocumentsAndSettingsDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::DocumentsAndSettings, trailing);
+}
+inline Text GetUserDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::User, trailing);
+}
+inline Text GetAllUsersDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::AllUsers, trailing);
+}
+inline Text GetUserLocalAppDataDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::UserLocalAppData, trailing);
+}
+inline Text GetUserAppDataDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::UserAppData, trailing);
+}
+inline Text GetAllUsersAppDataDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::AllUsersAppData, trailing);
+}
+inline Text GetMyDocumentsDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::MyDocuments, trailing);
+}
+inline Text GetAllUsersDocumentsDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::AllUsersDocuments, trailing);
+}
+inline Text GetUserStartMenuDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::UserStartMenu, trailing);
+}
+inline Text GetAllUsersStartMenuDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::AllUsersStartMenu, trailing);
+}
+inline Text GetUserDesktopDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::UserDesktop, trailing);
+}
+inline Text GetAllUsersDesktopDir(bool trailing) {
+    return GetShellFolderDir(ShellFolder::AllUsersDesktop, trailing);
+}
 
 } // namespace zelkor

@@ -30,11 +30,6 @@ class PlatformShell final : public ShellQueries {
     Text RegisteredOwner() override { return GetRegisteredOwner(); }
 };
 
-Text Folder(ShellFolder folder, bool trailing) {
-    PlatformShell shell;
-    return ShellFolderPath(folder, trailing, shell);
-}
-
 } // namespace
 
 Text GetSpecialFolderPath(int folderId) {
@@ -64,41 +59,9 @@ Text GetProfileGuessDir(bool trailing) {
     return ProfileGuessDir(trailing, shell);
 }
 
-Text GetDocumentsAndSettingsDir(bool trailing) {
-    return Folder(ShellFolder::DocumentsAndSettings, trailing);
-}
-Text GetUserDir(bool trailing) {
-    return Folder(ShellFolder::User, trailing);
-}
-Text GetAllUsersDir(bool trailing) {
-    return Folder(ShellFolder::AllUsers, trailing);
-}
-Text GetUserLocalAppDataDir(bool trailing) {
-    return Folder(ShellFolder::UserLocalAppData, trailing);
-}
-Text GetUserAppDataDir(bool trailing) {
-    return Folder(ShellFolder::UserAppData, trailing);
-}
-Text GetAllUsersAppDataDir(bool trailing) {
-    return Folder(ShellFolder::AllUsersAppData, trailing);
-}
-Text GetMyDocumentsDir(bool trailing) {
-    return Folder(ShellFolder::MyDocuments, trailing);
-}
-Text GetAllUsersDocumentsDir(bool trailing) {
-    return Folder(ShellFolder::AllUsersDocuments, trailing);
-}
-Text GetUserStartMenuDir(bool trailing) {
-    return Folder(ShellFolder::UserStartMenu, trailing);
-}
-Text GetAllUsersStartMenuDir(bool trailing) {
-    return Folder(ShellFolder::AllUsersStartMenu, trailing);
-}
-Text GetUserDesktopDir(bool trailing) {
-    return Folder(ShellFolder::UserDesktop, trailing);
-}
-Text GetAllUsersDesktopDir(bool trailing) {
-    return Folder(ShellFolder::AllUsersDesktop, trailing);
+Text GetShellFolderDir(ShellFolder folder, bool trailing) {
+    PlatformShell shell;
+    return ShellFolderPath(folder, trailing, shell);
 }
 
 } // namespace zelkor

@@ -31,11 +31,13 @@ bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFram
 
 class BlockContentSink {
   public:
-    virtual ~BlockContentSink() = default;
     // False stops the reading; the sink knows why.
     virtual bool Content(const char* bytes, size_t count) = 0;
     // After every piece read from the volume.
     virtual void PieceRead() {}
+
+  protected:
+    ~BlockContentSink() = default;
 };
 
 // Reads the block's bytes in pieces of at most kBlockReadPiece, inflates a

@@ -12,8 +12,6 @@ namespace zelkor {
 
 class ExtractHost {
   public:
-    virtual ~ExtractHost() = default;
-
     virtual bool FileExists(const Text& path) = 0;
     // Null when the file cannot be opened for reading.
     virtual std::unique_ptr<ByteSource> OpenVolume(const Text& path) = 0;
@@ -49,6 +47,9 @@ class ExtractHost {
     virtual void TraceLine(const Text& line) = 0;
     virtual uint32_t TickCount() = 0;
     virtual unsigned long ProcessId() = 0;
+
+  protected:
+    ~ExtractHost() = default;
 };
 
 } // namespace zelkor

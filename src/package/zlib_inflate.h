@@ -13,9 +13,11 @@ namespace zelkor {
 
 class InflateOutput {
   public:
-    virtual ~InflateOutput() = default;
     // False stops the inflation; the receiver knows why.
     virtual bool Inflated(const char* bytes, size_t count) = 0;
+
+  protected:
+    ~InflateOutput() = default;
 };
 
 class ZlibInflater {

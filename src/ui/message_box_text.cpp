@@ -4,6 +4,8 @@
 
 namespace zelkor {
 
+const char kDefaultButtonCaptions[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+
 namespace {
 
 const Text kLineBreak = "\r\n";

@@ -10,7 +10,8 @@
 
 namespace zelkor {
 
-constexpr const char* kDefaultButtonCaptions = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+// Defined once: a constant in the header would be a copy in every file.
+extern const char kDefaultButtonCaptions[];
 constexpr const char* kDefaultTitles = "|Error|Attention|Confirm|";
 enum MessageBoxKind { kErrorBox = 0, kAttentionBox = 1, kQuestionBox = 2 };
 

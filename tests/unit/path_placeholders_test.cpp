@@ -163,8 +163,21 @@ TEST(PathPlaceholders, DateCodes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateCode(c.code, at, '.', ':', "December"), c.text) << c.code;
+    EXPECT_EQ(FormatDateCode('7', at, '/', '.', ""), "2008-12-09 14.05.07");
     EXPECT_EQ(FormatDateCode('0', {1999, 12, 31, 12, 0, 0}, '.', ':', ""), "0");
     EXPECT_EQ(FormatDateCode('0', {1999, 12, 30, 0, 0, 0}, '.', ':', ""), "2");
+    // Leap years by the Gregorian rules, across the clock's whole range.
+    const struct {
+        LocalDateTime at;
+        const char* days;
+    } dayCounts[] = {
+        {{2000, 3, 1, 0, 0, 0}, "60"},
+        {{2100, 3, 1, 0, 0, 0}, "36584"},
+        {{1600, 2, 29, 0, 0, 0}, "146038"},
+        {{30827, 12, 31, 23, 59, 59}, "10529210"},
+    };
+    for (const auto& c : dayCounts)
+        EXPECT_EQ(FormatDateCode('0', c.at, '.', ':', ""), c.days) << c.at.year;
 
     FakeSource source;
     EXPECT_EQ(ReplaceDatePlaceholder("a<date=6>b", source), "a2008-12-09b");
@@ -197,6 +210,30 @@ TEST(ShellFolders, ShellFirstParentsWhileTheyExist) {
     EXPECT_EQ(ShellFolderPath(ShellFolder::AllUsers, false, shell), "X:");
     EXPECT_EQ(ShellFolderPath(ShellFolder::AllUsers, true, shell), "X:\\");
     EXPECT_EQ(ShellFolderPath(ShellFolder::AllUsersAppData, true, shell), "X:\\Data\\");
+}
+
+TEST(ShellFolders, EachFolderAsksItsOwnShellEntry) {
+    const struct {
+        ShellFolder folder;
+        int id;
+        bool special; // SHGetSpecialFolderPathA rather than SHGetFolderPathA
+    } cases[] = {
+        {ShellFolder::UserLocalAppData, kCsidlLocalAppData, false},
+        {ShellFolder::UserAppData, kCsidlAppData, false},
+        {ShellFolder::AllUsersAppData, kCsidlCommonAppData, false},
+        {ShellFolder::MyDocuments, kCsidlPersonal, false},
+        {ShellFolder::AllUsersDocuments, kCsidlCommonDocuments, false},
+        {ShellFolder::UserStartMenu, kCsidlStartMenu, true},
+        {ShellFolder::AllUsersStartMenu, kCsidlCommonStartMenu, true},
+        {ShellFolder::UserDesktop, kCsidlDesktopDirectory, true},
+        {ShellFolder::AllUsersDesktop, kCsidlCommonDesktopDirectory, true},
+    };
+    for (const auto& c : cases) {
+        FakeShell shell;
+        (c.special ? shell.special : shell.shFolder)[c.id] = "S:\\Shell";
+        shell.folders.insert("S:\\Shell");
+        EXPECT_EQ(ShellFolderPath(c.folder, false, shell), "S:\\Shell") << int(c.folder);
+    }
 }
 
 TEST(ShellFolders, FallbacksWithoutTheShell) {
