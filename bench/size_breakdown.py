@@ -189,8 +189,8 @@ def main():
     section_list = ", ".join(f"{n} {raw:,}" for n, (_, raw) in sections.items() if raw)
     head = [
         f"Stub.exe ({os.path.relpath(exe, ROOT) if exe.startswith(ROOT) else exe}, i686, stripped), "
-        f"built {stamp:%Y-%m-%d %H:%M} UTC: {file_size:,} bytes; budget for today's "
-        f"features 102,400, for the complete stub 131,072.",
+        f"built {stamp:%Y-%m-%d %H:%M} UTC: {file_size:,} bytes; budget "
+        f"131,072 (every feature, the update agent included).",
         "",
         f"Sections as stored (bytes): {section_list}.",
         "",
