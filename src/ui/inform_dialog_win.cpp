@@ -99,14 +99,7 @@ void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
     const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 
     const HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = InformProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassA(&windowClass);
+    const WindowClass dialogClass(RegisterDialogClass(kClassName, InformProc));
 
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
@@ -139,7 +132,6 @@ void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
             DispatchMessageA(&message);
         }
     }
-    UnregisterClassA(kClassName, instance);
     state = InformState();
 }
 

@@ -171,17 +171,6 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-ATOM RegisterBoxClass(HINSTANCE instance) {
-    WNDCLASSA boxClass{};
-    boxClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    boxClass.lpfnWndProc = BoxProc;
-    boxClass.hInstance = instance;
-    boxClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    boxClass.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    boxClass.lpszClassName = kBoxClassName;
-    return RegisterClassA(&boxClass);
-}
-
 void CreateTextControl(Box& box, HINSTANCE instance) {
     const DWORD exStyle = (box.flags & kBoxRightToLeft) ? WS_EX_RTLREADING : 0;
     const bool right = (box.flags & kBoxRightAligned) != 0;
@@ -378,7 +367,7 @@ int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs
                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, fontFace.c_str()));
     box.font = HFONT(font.Get());
     // Fails harmlessly when a box is shown from inside another one.
-    WindowClass boxClass(RegisterBoxClass(instance));
+    WindowClass boxClass(RegisterDialogClass(kBoxClassName, BoxProc));
     Window window(CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, kBoxClassName, title.c_str(),
                                   WS_CAPTION | WS_SYSMENU | WS_VISIBLE, -100, -100, 10, 10, owner,
                                   nullptr, instance, &box));

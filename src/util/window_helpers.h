@@ -1,5 +1,5 @@
 // Small window helpers: waiting while dispatching messages, the AutoPlay
-// refusal, points to pixels, centring in the work area.
+// refusal, points to pixels, centring in the work area, dialog classes.
 #pragma once
 
 #include <windows.h>
@@ -21,5 +21,8 @@ UINT CancelAutoPlayMessage();
 int PointsToPixels(int points);
 POINT CenterInWorkArea(int width, int height);
 Text GetWindowTextOf(HWND window);
+// Registers a class of this module for a dialog-like window: button-face
+// background, arrow cursor, redrawn when resized. 0 when it failed.
+ATOM RegisterDialogClass(const char* className, WNDPROC procedure);
 
 } // namespace zelkor

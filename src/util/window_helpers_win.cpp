@@ -90,4 +90,15 @@ Text GetWindowTextOf(HWND window) {
     return Text(buffer, length > 0 ? size_t(length) : 0);
 }
 
+ATOM RegisterDialogClass(const char* className, WNDPROC procedure) {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = className;
+    return RegisterClassA(&windowClass);
+}
+
 } // namespace zelkor
