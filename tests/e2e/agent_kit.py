@@ -9,6 +9,23 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
+from http_server import TestServer  # noqa: E402
+
+
+def set_up_plain_agent(test, scenario, agent_name):
+    """Gives `test` a work folder with a plain agent built by zelkor-pack
+    (`agent`, its copy's path `copy`) and a test server (`server`) serving
+    `served`, where the agent looks for "Editor.info"."""
+    test.folder = z.work_dir(scenario + '_' + test._testMethodName)
+    test.served = os.path.join(test.folder, 'served', 'upd')
+    os.makedirs(test.served)
+    test.server = TestServer(os.path.dirname(test.served),
+                             z.work_dir(scenario + '_server_' + test._testMethodName))
+    test.agent = os.path.join(test.folder, agent_name)
+    test.copy = os.path.join(test.folder, 'X_' + agent_name)
+    z.pack('build', '--stub', z.STUB, '--out', test.agent, '--auto-update-prog', '--agent-name',
+           agent_name, '--info-file', 'Editor.info', '--update-base-url',
+           test.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log')
 
 
 def copy_class(agent_name):

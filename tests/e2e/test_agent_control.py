@@ -14,7 +14,6 @@ import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
-from http_server import TestServer  # noqa: E402
 from test_download_monitor import Monitor  # noqa: E402
 
 AGENT = 'CtlAgent.exe'
@@ -31,16 +30,7 @@ class AgentControl(unittest.TestCase):
         cls.desktop.host(AGENT, 'X_' + AGENT)
 
     def setUp(self):
-        self.folder = z.work_dir('agent_control_' + self._testMethodName)
-        self.served = os.path.join(self.folder, 'served', 'upd')
-        os.makedirs(self.served)
-        self.server = TestServer(os.path.dirname(self.served),
-                                 z.work_dir('agent_control_server_' + self._testMethodName))
-        self.agent = os.path.join(self.folder, AGENT)
-        self.copy = os.path.join(self.folder, 'X_' + AGENT)
-        z.pack('build', '--stub', z.STUB, '--out', self.agent, '--auto-update-prog',
-               '--agent-name', AGENT, '--info-file', 'Editor.info', '--update-base-url',
-               self.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log')
+        agents.set_up_plain_agent(self, 'agent_control', AGENT)
         z.pack('original', '--out', os.path.join(self.folder, 'Editor.original'), '--version',
                '1', '--program-name', 'Editor', '--probe-interval', '-1', '--text',
                's22=Look for updates of PROG_NAME?', '--text', 's21=Nothing new.')

@@ -12,7 +12,6 @@ import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
-from http_server import TestServer  # noqa: E402
 
 AGENT = 'InfAgent.exe'
 DIALOG = 'ZRichEditBox'
@@ -28,17 +27,8 @@ class InformPage(unittest.TestCase):
         cls.desktop.host(AGENT, 'X_' + AGENT)
 
     def setUp(self):
-        self.folder = z.work_dir('inform_page_' + self._testMethodName)
-        self.served = os.path.join(self.folder, 'served', 'upd')
-        os.makedirs(self.served)
-        self.server = TestServer(os.path.dirname(self.served),
-                                 z.work_dir('inform_page_server_' + self._testMethodName))
-        self.agent = os.path.join(self.folder, AGENT)
-        self.copy = os.path.join(self.folder, 'X_' + AGENT)
+        agents.set_up_plain_agent(self, 'inform_page', AGENT)
         self.original = os.path.join(self.folder, 'Editor.original')
-        z.pack('build', '--stub', z.STUB, '--out', self.agent, '--auto-update-prog',
-               '--agent-name', AGENT, '--info-file', 'Editor.info', '--update-base-url',
-               self.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log')
         z.pack('original', '--out', self.original, '--version', '1', '--probe-interval',
                '86400', '--text', 's34=News', '--text', 's35=Get it')
         # The button's address: a batch file that leaves a mark.
