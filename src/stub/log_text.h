@@ -1,6 +1,5 @@
-// Texts and debug-log lines from a pattern in which each '%' takes the next
-// text: one call per site instead of a chain of temporary texts. And the
-// start of the stub's trace lines.
+// Debug-log lines from a pattern (FillPattern), and the start of the stub's
+// trace lines.
 #pragma once
 
 #include "util/text.h"
@@ -8,14 +7,6 @@
 namespace zelkor {
 
 class TraceStream;
-
-// A '%' with no text left stays as it is.
-Text FillPattern(const char* pattern, const Text* const* texts, int count);
-
-template <typename... Texts> Text FillText(const char* pattern, const Texts&... texts) {
-    const Text* const list[] = {&texts...};
-    return FillPattern(pattern, list, int(sizeof...(texts)));
-}
 
 // Windows layer: DebugLog of a fixed text, or of a filled pattern.
 void LogLine(const char* text);

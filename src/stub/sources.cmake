@@ -1,6 +1,5 @@
 list(APPEND ZELKOR_LOGIC
   src/stub/run_mode.cpp
-  src/stub/log_text.cpp
   src/stub/int64_division.cpp)
 # entry.cpp, cxx_runtime.cpp and zlib_checksums.cpp go into Stub.exe only
 # (cmake/windows.cmake); the rest forms the Win32 layer the tests link too.

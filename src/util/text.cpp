@@ -179,4 +179,16 @@ Text UIntToText(uint64_t value) {
     return result;
 }
 
+Text FillPattern(const char* pattern, const Text* const* texts, int count) {
+    Text line;
+    int next = 0;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '%' && next < count)
+            line += *texts[next++];
+        else
+            line += *p;
+    }
+    return line;
+}
+
 } // namespace zelkor

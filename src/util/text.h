@@ -16,6 +16,14 @@ bool SameTextIgnoreCase(const Text& a, const Text& b);
 Text ReplaceAll(const Text& text, const Text& oldText, const Text& newText);
 Text ReplaceAllIgnoreCase(const Text& text, const Text& oldText, const Text& newText);
 
+// A text from a pattern in which each '%' takes the next text: one call
+// instead of a chain of temporary texts. A '%' with no text left stays.
+Text FillPattern(const char* pattern, const Text* const* texts, int count);
+template <typename... Texts> Text FillText(const char* pattern, const Texts&... texts) {
+    const Text* const list[] = {&texts...};
+    return FillPattern(pattern, list, int(sizeof...(texts)));
+}
+
 int PosIgnoreCase(const Text& sub, const Text& text);
 int PosFrom(const Text& sub, const Text& text, int start);
 int PosFromIgnoreCase(const Text& sub, const Text& text, int start);
