@@ -229,7 +229,11 @@ class DebugLog(unittest.TestCase):
                     if mode == 'AgentLauncher':
                         stop_resident_copy(exe)
                 self.assertEqual(run_mode(viewer)[:1], [mode])
-                self.assertEqual(os.listdir(sub), [name])
+                # The resident copy may have probed and stamped its descriptor
+                # before it was stopped; only a log would be wrong here.
+                files = os.listdir(sub)
+                self.assertIn(name, files)
+                self.assertEqual([f for f in files if f.lower().endswith('.log')], [])
 
 
 if __name__ == '__main__':
