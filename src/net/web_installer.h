@@ -37,10 +37,11 @@ inline DownloadStop DownloadBlocker(bool declined, bool connected) {
     return declined ? DownloadStop::Declined : DownloadStop::None;
 }
 
-// How a web install ends that stopped before the installer ran: a declined
-// download silently as cancelled, any other error with its message.
-inline unsigned long WebInstallExitCode(bool declined) {
-    return declined ? kExitUserCancelled : kExitSetupFailed;
+// How a web install ends that stopped before the installer ran: as
+// cancelled when the user declined or stopped the download (the window
+// closed), otherwise as failed.
+inline unsigned long WebInstallExitCode(bool cancelled) {
+    return cancelled ? kExitUserCancelled : kExitSetupFailed;
 }
 
 } // namespace zelkor

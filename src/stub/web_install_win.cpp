@@ -17,6 +17,7 @@
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
+#include "util/run_control.h"
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
@@ -114,7 +115,8 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     if (error.empty())
         result = ExtractAndRun(ui, folder, packagePath, Text(), CommandLineArgs(), !hidden);
     else
-        result.exitCode = WebInstallExitCode(declined);
+        result.exitCode =
+            WebInstallExitCode(declined || error == DownloadAbortedError() || RunCalledOff());
     if (downloaded) DeleteFileA(packagePath.c_str());
     if (!error.empty() && !declined) {
         ProcessTrace() << " WebInstall: " << error << EndLine;

@@ -120,6 +120,21 @@ class WebInstaller(unittest.TestCase):
         self.assertIsNone(engine)
         self.assertEqual(self.server.requests('/' + FULL), [])
 
+    def test_closing_the_window_stops_the_download_as_cancelled(self):
+        folder, exe = self.web_installer('closed')
+        self.server.configure('/' + FULL, delay=0.2, piece=1024)
+        record = os.path.join(folder, 'engine.rec')
+        with gui.Installer(self.desktop, exe, record) as run:
+            self.assertTrue(z.wait_until(lambda: any(
+                r['method'] == 'GET' for r in self.server.requests('/' + FULL)), 60))
+            self.assertTrue(self.desktop.close(z.win_path(exe)))
+            self.refused_with('Download Aborted')(run.wait_for_box())
+            status = run.wait()
+            engine = run.engine_lines()
+        self.server.configure('/' + FULL)
+        self.assertEqual(status, z.USER_CANCELLED)
+        self.assertIsNone(engine)
+
     def test_a_dropped_download_resumes_with_a_range_request(self):
         folder, exe = self.web_installer('resume')
         size = os.path.getsize(self.full)
