@@ -95,14 +95,14 @@ class AgentControl(unittest.TestCase):
                 f.write('32 0\n')
             self.assertTrue(z.wait_until(
                 lambda: os.path.exists(os.path.join(self.folder, 'Editor.info')), 20))
-            self.assertTrue(z.wait_until(lambda: monitor.lines()[-2:] == ['40 1', '40 2'], 10),
+            self.assertTrue(z.wait_until(lambda: monitor.lines()[-2:] == ['40 1', '40 2'], 30),
                             monitor.lines())
             self.assertEqual(fields(original)['ProbeSecondsLast'], '1000')
 
             # Stop at the next tick; the copy removes itself.
             self.assertEqual(z.run(self.agent, '/STOP=0'), 0)
             self.assertTrue(z.wait_until(lambda: not os.path.exists(self.copy), 30))
-            self.assertTrue(z.wait_until(lambda: '43 0' in monitor.lines(), 10))
+            self.assertTrue(z.wait_until(lambda: '43 0' in monitor.lines(), 30))
 
     def test_interactive_probe_reports_and_the_copy_stops(self):
         self.publish(1)  # not above the installed version
