@@ -74,8 +74,10 @@ class AgentControl(unittest.TestCase):
             original = os.path.join(self.folder, 'Editor.original')
             self.assertEqual(fields(original)['VersionOriginal'], '1')
 
+            # The schedule is switched off again before the last probe time
+            # goes back to 1000: a due probe at a tick would stamp it anew.
             commands = [(4, 0, 1), (5, 0, 2), (7, 0, 0), (8, 0, -1), (12, 3600, 0),
-                        (8, 0, 3600), (14, 1000, 0), (10, 0, 1000), (22, 256, 0),
+                        (8, 0, 3600), (12, -1, 0), (14, 1000, 0), (10, 0, 1000), (22, 256, 0),
                         (30, 100, 0), (99, 1, 0), (-3, 1, 0)]
             with open(monitor.out + '.send', 'w') as f:
                 f.write(''.join('%d %d\n' % (c, a) for c, a, _ in commands))
@@ -85,7 +87,7 @@ class AgentControl(unittest.TestCase):
             results = [l for l in monitor.lines() if l.startswith('result')]
             self.assertEqual(results, ['result %d %d %d' % c for c in commands])
             values = fields(original)
-            self.assertEqual(values['ProbeSecondsInterval'], '3600')
+            self.assertEqual(values['ProbeSecondsInterval'], '-1')
             self.assertEqual(values['ProbeSecondsLast'], '1000')
             self.assertIn('__ProbeSecondsLast', values)
 
