@@ -46,6 +46,7 @@ offers url(), configure(), requests() and stop().
 import argparse
 import email.utils
 import json
+import mmap
 import os
 import socket
 import ssl
@@ -129,7 +130,9 @@ class Handler(BaseHTTPRequestHandler):
         if options.get('not_found_page') or file is None:
             return self.page(options.get('status', 404) if file else 404, options)
         with open(file, 'rb') as f:
-            data = f.read()
+            # Mapped, not read: a large file is sent without a copy of it.
+            size = os.fstat(f.fileno()).st_size
+            data = memoryview(mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) if size else b'')
         stamp = options.get('last_modified', os.path.getmtime(file))
         headers = [('Last-Modified', http_date(stamp)), ('Accept-Ranges', 'bytes'),
                    ('Content-Type', 'application/octet-stream')]
