@@ -39,13 +39,28 @@ bool LooksLikeAgentHost(const Text& volumePath) {
     return EndsWith(".exe", volumePath, true) || EndsWith(".exe.001", volumePath, true);
 }
 
-// Writes one block's data to the file its header names, appending.
+// What the blocks of a run hand on to the next block.
+struct WriteState {
+    // One buffer for every block: a fresh one grown per block cost an
+    // allocation of fresh pages for each block, more than the copying.
+    Text pending;
+    // The file of the last block, and whether this run created it: only
+    // then does a next block of the same name go on with it.
+    Text file;
+    bool created = false;
+    // The last folder made for a name with a separator: a run of files in
+    // one folder makes it once.
+    Text folder;
+};
+
+// Writes one block's data to the file its header names: a new file is
+// created new, the next block of the same file goes on with it.
 class BlockWriter : public HeaderSplitter {
   public:
     BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, SaveFailures& failures,
-                Text& pending)
+                WriteState& state)
         : destination_(destination), host_(host), runEntry_(runEntry), failures_(failures),
-          pending_(pending) {
+          state_(state), pending_(state.pending) {
         pending_.clear();
     }
 
@@ -74,7 +89,9 @@ class BlockWriter : public HeaderSplitter {
     bool writing_ = false;
     const char* refusal_ = nullptr;
     bool failed_ = false;
+    WriteState& state_;
     Text& pending_;
+    WriteMode mode_ = WriteMode::CreateNew;
     uint64_t dataSize_ = 0;
     Text errorText_;
 };
@@ -91,9 +108,18 @@ bool BlockWriter::Header(const Text& header) {
     target_ = destination_ + "\\" + name_;
     stamp_ = parsed.stamp;
     // Files in subfolders need their folder; the destination alone exists.
-    if (HasSeparator(name_)) host_.CreateFolder(FolderOf(target_));
+    if (HasSeparator(name_)) {
+        const Text folder = FolderOf(target_);
+        if (!SameTextIgnoreCase(folder, state_.folder)) host_.CreateFolder(folder);
+        state_.folder = folder;
+    }
     // One step per new file: the pieces of a continued file count once.
-    if (!host_.FileExists(target_)) host_.Progress(1, 0, 0, 0, 1, Text());
+    if (!SameTextIgnoreCase(target_, state_.file)) {
+        host_.Progress(1, 0, 0, 0, 1, Text());
+        state_.file = target_;
+        state_.created = false;
+    }
+    mode_ = state_.created ? WriteMode::Append : WriteMode::CreateNew;
     writing_ = true;
     return true;
 }
@@ -108,10 +134,13 @@ bool BlockWriter::Data(const char* bytes, size_t count) {
 }
 
 void BlockWriter::Write(uint32_t stamp) {
-    if (!host_.WriteFile(target_, pending_, stamp, true)) {
+    if (!host_.WriteFile(target_, pending_, stamp, mode_)) {
         failed_ = true;
         // Taken at once: the size and space queries below change it.
         errorText_ = host_.LastErrorText();
+    } else if (mode_ == WriteMode::CreateNew) {
+        state_.created = true;
+        mode_ = WriteMode::Append;
     }
     pending_.clear();
 }
@@ -132,10 +161,8 @@ class Extraction {
     Extraction(const ExtractOptions& options, ExtractHost& host, SaveFailures& failures)
         : options_(options), host_(host), failures_(failures) {
         record_.Clear();
-        // Data is appended at most one read piece past a chunk. One buffer
-        // for every block: a fresh one grown per block cost an allocation of
-        // fresh pages for each block, more than the copying itself.
-        pending_.reserve(kWriteChunk + kBlockReadPiece);
+        // Data is appended at most one read piece past a chunk.
+        writes_.pending.reserve(kWriteChunk + kBlockReadPiece);
     }
     ExtractOutcome Run();
 
@@ -158,7 +185,7 @@ class Extraction {
     // Counted over all volumes: only volume 1 carries the lists.
     uint32_t blockCount_ = 0;
     uint64_t listsEnd_ = 0;
-    Text pending_;
+    WriteState writes_;
 };
 
 ExtractOutcome Extraction::Run() {
@@ -263,7 +290,7 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
 }
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
-    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_);
+    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, writes_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
     // Called off, not damaged: Run() withdraws the run entry.
@@ -292,7 +319,7 @@ void Extraction::WriteAgentCopy(ByteSource& source, const Text& volumePath) {
         return;
     }
     const Text target = options_.destination + "\\" + FileNamePart(options_.agentName);
-    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), false);
+    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), WriteMode::Replace);
     host_.TraceLine(UIntToText(host_.ProcessId()) + " New AU-Agent: " + target);
 }
 

@@ -354,6 +354,95 @@ TEST_F(ExtractTest, OnlyTheFirstFailedSaveOfTheProcessIsShown) {
     EXPECT_TRUE(host.errors.empty());
 }
 
+TEST_F(ExtractTest, FilesAreCreatedNewAndOnlyTheFileJustCreatedGoesOn) {
+    const struct {
+        const char* name;
+        std::string blocks;
+        std::map<std::string, std::string> found; // in the destination before
+        std::map<std::string, std::string> files; // after
+        int steps;
+        std::vector<WriteMode> modes;
+        bool failure;
+    } cases[] = {
+        {"a file of two blocks",
+         StoredBlock(FileContent("|a.txt|0|", "one")) +
+             StoredBlock(FileContent("|A.TXT|0|", "two")),
+         {},
+         {{"a.txt", "onetwo"}},
+         1,
+         {WriteMode::CreateNew, WriteMode::Append},
+         false},
+        {"a file found in the destination is not appended to",
+         StoredBlock(FileContent("|a.txt|0|", "new")),
+         {{"a.txt", "found"}},
+         {{"a.txt", "found"}},
+         1,
+         {WriteMode::CreateNew},
+         true},
+        {"nor are its further blocks",
+         StoredBlock(FileContent("|a.txt|0|", "one")) +
+             StoredBlock(FileContent("|a.txt|0|", "two")),
+         {{"a.txt", "found"}},
+         {{"a.txt", "found"}},
+         1,
+         {WriteMode::CreateNew, WriteMode::CreateNew},
+         true},
+        {"a name that comes back after another file is a new file: refused",
+         StoredBlock(FileContent("|a.txt|0|", "one")) + StoredBlock(FileContent("|b.txt|0|", "b")) +
+             StoredBlock(FileContent("|a.txt|0|", "two")),
+         {},
+         {{"a.txt", "one"}, {"b.txt", "b"}},
+         3,
+         {WriteMode::CreateNew, WriteMode::CreateNew, WriteMode::CreateNew},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = MemoryExtractHost();
+        failures = SaveFailures();
+        Put(kVolume1, Installer(c.blocks));
+        for (const auto& file : c.found)
+            Put(D(file.first), file.second);
+        EXPECT_TRUE(Run().packageValid);
+        std::map<std::string, std::string> written;
+        for (const auto& file : host.files)
+            if (file.first != kVolume1) written[file.first] = file.second.data;
+        std::map<std::string, std::string> expected;
+        for (const auto& file : c.files)
+            expected[D(file.first)] = file.second;
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(host.Steps(), c.steps);
+        EXPECT_EQ(host.modes, c.modes);
+        EXPECT_EQ(host.errors.size(), c.failure ? 1u : 0u);
+    }
+}
+
+// Counts the folders asked for.
+class FolderCountingHost : public MemoryExtractHost {
+  public:
+    bool CreateFolder(const Text& path) override {
+        asked.push_back(path);
+        return MemoryExtractHost::CreateFolder(path);
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ExtractTest, AFolderIsMadeOnceForTheFilesThatFollowInIt) {
+    FolderCountingHost counting;
+    counting.files[kVolume1].data =
+        Installer(StoredBlock(FileContent("|sub\\a.txt|0|", "a")) +
+                      StoredBlock(FileContent("|sub\\b.txt|0|", "b")) +
+                      StoredBlock(FileContent("|sub\\deep\\c.txt|0|", "c")) +
+                      StoredBlock(FileContent("|sub\\d.txt|0|", "d")) +
+                      StoredBlock(FileContent("|e.txt|0|", "e")),
+                  5);
+    EXPECT_TRUE(ExtractPackage(options, counting, failures).packageValid);
+    const std::vector<std::string> asked = {kDest, D("sub"), D("sub\\deep"), D("sub")};
+    EXPECT_EQ(counting.asked, asked);
+    for (const char* name : {"sub\\a.txt", "sub\\b.txt", "sub\\deep\\c.txt", "sub\\d.txt", "e.txt"})
+        EXPECT_TRUE(counting.Has(D(name))) << name;
+}
+
 TEST(DescribeSaveFailure, TruncatesTheFreeBytes) {
     const struct {
         double free;

@@ -36,6 +36,7 @@ class MemoryExtractHost : public ExtractHost {
     std::vector<uint32_t> waits;                          // milliseconds asked for
     std::vector<std::pair<int, int>> progress;            // mode, high
     std::vector<std::pair<std::string, uint32_t>> writes; // path, date passed
+    std::vector<WriteMode> modes;                         // of each write
     int autoPlayRefusals = 0;
     int pumps = 0;
 
@@ -70,13 +71,19 @@ class MemoryExtractHost : public ExtractHost {
         folders.insert(path);
         return true;
     }
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, bool append) override {
+    // Like the stub's host: a new file must not exist, and appending goes
+    // only to the file the last CreateNew write created.
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, WriteMode mode) override {
         writes.push_back({path, dosDate});
+        modes.push_back(mode);
         const size_t cut = path.rfind('\\');
         const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
         if (failingPaths.count(path) || !folders.count(folder)) return false;
-        File& file = files[path];
-        if (append) {
+        if (mode == WriteMode::CreateNew && Has(path)) return false;
+        if (mode == WriteMode::Append && !SameTextIgnoreCase(path, created_)) return false;
+        if (mode == WriteMode::CreateNew) created_ = path;
+        File& file = files[mode == WriteMode::Append ? created_ : path];
+        if (mode == WriteMode::Append) {
             file.data += data;
         } else {
             file.data = data;
@@ -111,6 +118,7 @@ class MemoryExtractHost : public ExtractHost {
 
   private:
     uint32_t tick_ = 1000;
+    std::string created_;
 };
 
 inline std::string LengthBytes(uint32_t v) {
