@@ -75,6 +75,20 @@ class ExtractTest : public testing::Test {
     }
     void Put(const std::string& path, const std::string& bytes) { host.files[path].data = bytes; }
     ExtractOutcome Run() { return ExtractPackage(options, host, failures); }
+    // What the extraction wrote, by path; names of the destination as paths.
+    std::map<std::string, std::string> Written() const {
+        std::map<std::string, std::string> written;
+        for (const auto& file : host.files)
+            if (file.first != kVolume1) written[file.first] = file.second.data;
+        return written;
+    }
+    static std::map<std::string, std::string>
+    InDest(const std::map<std::string, std::string>& files) {
+        std::map<std::string, std::string> paths;
+        for (const auto& file : files)
+            paths[D(file.first)] = file.second;
+        return paths;
+    }
     // Nothing reached a path outside the destination.
     void ExpectOnlyInsideDestination() {
         for (const auto& write : host.writes)
@@ -164,13 +178,7 @@ TEST_F(ExtractTest, ContentRules) {
         host = MemoryExtractHost();
         Put(kVolume1, Installer(c.blocks));
         EXPECT_TRUE(Run().packageValid) << c.name;
-        std::map<std::string, std::string> written;
-        for (const auto& file : host.files)
-            if (file.first != kVolume1) written[file.first] = file.second.data;
-        std::map<std::string, std::string> expected;
-        for (const auto& file : c.files)
-            expected[D(file.first)] = file.second;
-        EXPECT_EQ(written, expected) << c.name;
+        EXPECT_EQ(Written(), InDest(c.files)) << c.name;
         EXPECT_EQ(host.Steps(), c.steps) << c.name;
         if (!c.files.empty()) {
             EXPECT_EQ(host.files[D(c.files.begin()->first)].dosDate, c.date) << c.name;
@@ -404,13 +412,7 @@ TEST_F(ExtractTest, FilesAreCreatedNewAndOnlyTheFileJustCreatedGoesOn) {
         for (const auto& file : c.found)
             Put(D(file.first), file.second);
         EXPECT_TRUE(Run().packageValid);
-        std::map<std::string, std::string> written;
-        for (const auto& file : host.files)
-            if (file.first != kVolume1) written[file.first] = file.second.data;
-        std::map<std::string, std::string> expected;
-        for (const auto& file : c.files)
-            expected[D(file.first)] = file.second;
-        EXPECT_EQ(written, expected);
+        EXPECT_EQ(Written(), InDest(c.files));
         EXPECT_EQ(host.Steps(), c.steps);
         EXPECT_EQ(host.modes, c.modes);
         EXPECT_EQ(host.errors.size(), c.failure ? 1u : 0u);
