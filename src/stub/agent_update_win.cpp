@@ -46,6 +46,45 @@ void ShutDownProgram(const Text& program, const Text& method) {
     LogLine("Shut Down Process() - END");
 }
 
+// Steps 7 to 15 for an installer that this update downloaded and checked:
+// shut the program down, run the installer, record, tell, restart.
+bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& installed,
+                   const DownloadedUpdateDescriptor& downloaded) {
+    Marker(7);
+    SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
+    const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
+    const bool wasRunning = IsProgramRunning(program);
+    ShutDownProgram(program, downloaded.ShutDownMethod());
+    const bool restart =
+        MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
+
+    AgentState& state = Agent();
+    state.phase = kPhaseInstall;
+    NotifyMonitor(kMonitorSetupRun, 1);
+    Marker(10);
+    const RunResult run = ExtractAndRun(
+        StubWindowUi(), GetSetupTempDir(), installer, OwnDescriptor().GetAgentExeName(),
+        OriginalInfoFileSwitch(DownloadedDescriptorPath()), !downloaded.BackgroundUpdate());
+    RemoveDirTree(GetSetupTempDir(), false);
+    Marker(11);
+    NotifyMonitor(kMonitorSetupRun, 2);
+    const bool result = run.completed;
+    if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+
+    bool answer = true;
+    if (result && (downloaded.InformFinish() || state.interactiveMode == 1)) {
+        const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
+        if (restart)
+            answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
+        else
+            AgentNoticeBox(text16, false);
+    }
+    if (restart && answer) {
+        const KernelHandle started(RunProgram(program, SW_SHOWNORMAL));
+    }
+    return result;
+}
+
 bool Finish(bool result) {
     Marker(12);
     LogFlag("PerformAutoUpdate() - END    Result=", result);
@@ -75,6 +114,8 @@ bool PerformAutoUpdate() {
     Marker(6);
     state.phase = kPhaseDownload;
     NotifyMonitor(kMonitorSetupDownload, 1);
+    // Downloaded, checked and run from the agent's own name only.
+    const Text installer = AgentDownloadPath(kDownloadUpdate);
     Text error;
     bool ok = DownloadFileAU(downloaded.DownloadURL_UPDATE(), downloaded.NameOfUpdateFile(),
                              kDownloadUpdate, error);
@@ -82,45 +123,9 @@ bool PerformAutoUpdate() {
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
-    if (!ok) return Finish(false);
-
-    Marker(7);
-    SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
-    const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
-    const bool wasRunning = IsProgramRunning(program);
-    ShutDownProgram(program, downloaded.ShutDownMethod());
-    const bool restart =
-        MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
-
-    // Run and deleted under the name the download stored it as: a name
-    // with a folder part must not name some other file to run or delete.
-    const Text updateName = downloaded.NameOfUpdateFile();
-    const Text installer = ProgramDir(true) + FileNamePart(updateName);
-    state.phase = kPhaseInstall;
-    NotifyMonitor(kMonitorSetupRun, 1);
-    Marker(10);
-    const RunResult run = ExtractAndRun(
-        StubWindowUi(), GetSetupTempDir(), installer, OwnDescriptor().GetAgentExeName(),
-        OriginalInfoFileSwitch(DownloadedDescriptorPath()), !downloaded.BackgroundUpdate());
-    RemoveDirTree(GetSetupTempDir(), false);
-    Marker(11);
-    NotifyMonitor(kMonitorSetupRun, 2);
-    const bool result = run.completed;
-    InstalledUpdateDescriptor target;
-    if (result) target.SetVersionOriginal(downloaded.VersionNew());
+    const bool result = ok && InstallUpdate(installer, installed, downloaded);
+    // Declined, refused or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());
-
-    bool answer = true;
-    if (result && (downloaded.InformFinish() || interactive)) {
-        const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
-        if (restart)
-            answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
-        else
-            AgentNoticeBox(text16, false);
-    }
-    if (restart && answer) {
-        const KernelHandle started(RunProgram(program, SW_SHOWNORMAL));
-    }
     return Finish(result);
 }
 
