@@ -28,7 +28,9 @@ Text AgentDownloadPath(int kind);
 // True only for a file that this call completed and checked: kinds 2 and 3
 // leave it at AgentDownloadPath, whatever stood there before is gone.
 bool DownloadFileAU(const Text& baseAddress, const Text& fileName, int kind, Text& errorText);
-bool PerformAutoUpdate();
+// `setupFolderBusy`: the update ended before anything was shut down or run
+// because another run holds the setup folder; it is to be offered again.
+bool PerformAutoUpdate(bool& setupFolderBusy);
 void ReStartAutoUpdateExe();
 bool PerformAutoInform();
 

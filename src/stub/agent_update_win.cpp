@@ -49,8 +49,18 @@ void ShutDownProgram(const Text& program, const Text& method) {
 // Steps 7 to 15 for an installer that this update downloaded and checked:
 // shut the program down, run the installer, record, tell, restart.
 bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& installed,
-                   const DownloadedUpdateDescriptor& downloaded) {
+                   const DownloadedUpdateDescriptor& downloaded, bool& setupFolderBusy) {
     Marker(7);
+    // A setup folder that another run holds (the installer that installed
+    // this agent may still run) ends the update before anything is shut
+    // down or run. Without a folder the installer would land in the root of
+    // the drive.
+    const Text folder = GetSetupTempDir();
+    if (folder.empty()) {
+        LogLine("Setup folder in use: the update waits for the next probe");
+        setupFolderBusy = true;
+        return false;
+    }
     SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
     const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
     const bool wasRunning = IsProgramRunning(program);
@@ -63,9 +73,9 @@ bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& insta
     NotifyMonitor(kMonitorSetupRun, 1);
     Marker(10);
     const RunResult run = ExtractAndRun(
-        StubWindowUi(), GetSetupTempDir(), installer, OwnDescriptor().GetAgentExeName(),
+        StubWindowUi(), folder, installer, OwnDescriptor().GetAgentExeName(),
         OriginalInfoFileSwitch(DownloadedDescriptorPath()), !downloaded.BackgroundUpdate());
-    RemoveDirTree(GetSetupTempDir(), false);
+    RemoveDirTree(folder, false);
     Marker(11);
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
@@ -93,9 +103,10 @@ bool Finish(bool result) {
 
 } // namespace
 
-bool PerformAutoUpdate() {
+bool PerformAutoUpdate(bool& setupFolderBusy) {
     LogLine("PerformAutoUpdate() - START");
     Marker(4);
+    setupFolderBusy = false;
     AgentState& state = Agent();
     const InstalledUpdateDescriptor installed;
     const DownloadedUpdateDescriptor downloaded;
@@ -123,7 +134,7 @@ bool PerformAutoUpdate() {
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
-    const bool result = ok && InstallUpdate(installer, installed, downloaded);
+    const bool result = ok && InstallUpdate(installer, installed, downloaded, setupFolderBusy);
     // Declined, refused or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());
     return Finish(result);
