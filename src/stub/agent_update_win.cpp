@@ -28,13 +28,18 @@ void Marker(int step) {
 }
 
 // Ends the running program by the descriptor's method and waits for it.
-void ShutDownProgram(const Text& program, const Text& method) {
+// False when a stop request (a quit waiting in the queue) came first: each
+// request box would be cut short at once, again and again, and the
+// program still runs.
+bool ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
         const Text text =
             WithProgramName(InstalledUpdateDescriptor().GetAUText("s15"), FileNamePart(program));
-        while (IsProgramRunning(program))
+        while (IsProgramRunning(program)) {
+            if (QuitPending()) return false;
             AgentNoticeBox(text, true);
+        }
     }
     LogLine("Shut Down Process() - START  (%)  Method: %", program, method);
     Marker(8);
@@ -44,6 +49,7 @@ void ShutDownProgram(const Text& program, const Text& method) {
     if (action != ShutdownAction::None) WaitForProgramEnd(program, 0);
     Marker(9);
     LogLine("Shut Down Process() - END");
+    return true;
 }
 
 // Steps 7 to 15 for an installer that this update downloaded and checked:
@@ -51,10 +57,11 @@ void ShutDownProgram(const Text& program, const Text& method) {
 bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& installed,
                    const DownloadedUpdateDescriptor& downloaded, bool& setupFolderBusy) {
     Marker(7);
-    // A setup folder that another run holds (the installer that installed
-    // this agent may still run) ends the update before anything is shut
-    // down or run. Without a folder the installer would land in the root of
-    // the drive.
+    // A stop request, or a setup folder that another run holds (the
+    // installer that installed this agent may still run), ends the update
+    // before anything is shut down or run. Without a folder the installer
+    // would land in the root of the drive.
+    if (QuitPending()) return false;
     const Text folder = GetSetupTempDir();
     if (folder.empty()) {
         LogLine("Setup folder in use: the update waits for the next probe");
@@ -64,7 +71,7 @@ bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& insta
     SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
     const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
     const bool wasRunning = IsProgramRunning(program);
-    ShutDownProgram(program, downloaded.ShutDownMethod());
+    if (!ShutDownProgram(program, downloaded.ShutDownMethod())) return false;
     const bool restart =
         MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
 
@@ -135,7 +142,7 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
     const bool result = ok && InstallUpdate(installer, installed, downloaded, setupFolderBusy);
-    // Declined, refused or ended early: no installer stays behind.
+    // Declined, refused, stopped or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());
     return Finish(result);
 }
