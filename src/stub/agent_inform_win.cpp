@@ -9,7 +9,6 @@
 #include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
-#include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
@@ -43,8 +42,9 @@ bool PerformAutoInform() {
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (!ok) return Finish(false);
     Marker(3);
-    // Read where the download stored it, within the bound of a token file.
-    const Text page = ParseTokenFile(ReadFileText(ProgramDir(true) + FileNamePart(informName),
+    // The very file this download completed and checked, within the bound
+    // of a token file.
+    const Text page = ParseTokenFile(ReadFileText(AgentDownloadPath(kDownloadInform),
                                                   int64_t(kMaxTokenFileSize), 0))
                           .rest;
     const InstalledUpdateDescriptor installed;
