@@ -146,6 +146,23 @@ class InstallerRun(unittest.TestCase):
         finally:
             self.assertEqual(run.wait(timeout=60), 0)
 
+    def test_a_shown_extraction_ends_with_the_full_bar(self):
+        # The bars of a shown window move at most every few hundredths of a
+        # second: the steps of the last files still reach them.
+        folder, exe = self.installer('shown-bars')
+        record = os.path.join(folder, 'engine.rec')
+        run = z.start(exe, env=kit.engine_env(record, sleep_ms=8000))
+        try:
+            self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'commandline'),
+                                         z.FIRST_WINDOW_S))
+            status, pairs = zgui.run_gui_helper('bars', z.win_path(exe))
+            self.assertEqual(status, 0)
+            files = len(self.files) + 1
+            self.assertEqual([value for name, value in pairs if name == 'bar'],
+                             ['%d %d' % (files, files), '%d 5' % (files % 6)])
+        finally:
+            self.assertEqual(run.wait(timeout=60), 0)
+
     def test_a_short_temp_drive_moves_the_extraction_to_a_roomier_one(self):
         # The package says it needs 64 MB. The short temp drive is a 1 MB
         # file system where one may be mounted, else a Unix folder whose file
