@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: demo test build bootstrap bench fuzz
+.PHONY: demo test build bootstrap bench fuzz install deb
+PREFIX ?= /usr/local
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -17,6 +18,16 @@ test: build
 
 demo: build
 	@python3 scripts/demo.py --build $(BUILD)
+
+# zelkor-pack, its manual page and the stubs under PREFIX (default
+# /usr/local), within DESTDIR when given: make install PREFIX=/usr DESTDIR=/tmp/root
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The same as a Debian package, in $(BUILD)/package/: apt install ./zelkor-pack_*.deb
+deb: build
+	@cd $(BUILD) && { cpack -G DEB >package.log 2>&1 || { cat package.log; exit 1; }; } && \
+		sed -n 's/^CPack: - package: //p' package.log
 
 # Extraction speed, memory and size against NSIS and the physical limit;
 # prints the table and writes bench/results/ (size.md: Stub.exe by part).
