@@ -85,6 +85,7 @@ set_target_properties(zelkor-pack-win PROPERTIES OUTPUT_NAME zelkor-pack)
 # the tests run the i686 build where 32-bit Wine runs, else the x86_64 one.
 
 add_subdirectory(tools/testkit)
+add_subdirectory(demo/engine)
 
 # Windows-side unit tests of the Win32 layer, run under Wine by CTest.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
