@@ -2,6 +2,8 @@
 # --help) and both stubs in its data folder, where `build` finds the i686 one
 # without --stub; and a Debian package of the same (`make deb`).
 include(GNUInstallDirs)
+# make install and make deb build first; cmake --install and cpack only copy.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(ZELKOR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zelkor)
 # zelkor-pack looks for the data folder relative to its own, so that a tree
 # installed under DESTDIR or another prefix works where it lies.
