@@ -11,7 +11,7 @@ bootstrap:
 build: bootstrap
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) >$(BUILD)/build.log 2>&1 || { tail -n 60 $(BUILD)/build.log; exit 1; }
-	@grep -h 'Stub.exe:' $(BUILD)/build.log | sed 's/^-- //' || true
+	@grep -h 'Stub.exe (' $(BUILD)/build.log | sed 's/^-- //' | sort || true
 
 test: build
 	@cd $(BUILD) && ctest -j$(JOBS) --output-on-failure

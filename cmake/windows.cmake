@@ -70,7 +70,8 @@ target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
 if(ZELKOR_PE_HEADER_MOVE)
   add_custom_command(TARGET Stub POST_BUILD
     COMMAND ${ZELKOR_PE_HEADER_MOVE} $<TARGET_FILE:Stub>
-    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -DARCH=${CMAKE_SYSTEM_PROCESSOR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     VERBATIM)
 endif()
 
