@@ -60,3 +60,5 @@ endif()
 
 enable_testing()
 add_subdirectory(tests)
+
+include(cmake/install.cmake)

@@ -70,7 +70,8 @@ target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
 if(ZELKOR_PE_HEADER_MOVE)
   add_custom_command(TARGET Stub POST_BUILD
     COMMAND ${ZELKOR_PE_HEADER_MOVE} $<TARGET_FILE:Stub>
-    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -DARCH=${CMAKE_SYSTEM_PROCESSOR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     VERBATIM)
 endif()
 
@@ -85,6 +86,7 @@ set_target_properties(zelkor-pack-win PROPERTIES OUTPUT_NAME zelkor-pack)
 # the tests run the i686 build where 32-bit Wine runs, else the x86_64 one.
 
 add_subdirectory(tools/testkit)
+add_subdirectory(demo/engine)
 
 # Windows-side unit tests of the Win32 layer, run under Wine by CTest.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

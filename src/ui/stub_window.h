@@ -45,5 +45,9 @@ void StubProgress(int mode, int low, int high, int position, int step, const Tex
 
 // The stub window and the message box as the run's UI.
 RunUi& StubWindowUi();
+// The same window for a run nobody attends ("/quiet"): each question is
+// answered No (or Cancel) and each notice dropped, their texts traced and
+// logged instead.
+RunUi& UnattendedUi();
 
 } // namespace zelkor
