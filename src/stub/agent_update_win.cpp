@@ -87,6 +87,8 @@ bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& insta
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
     if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    // Gone before the user hears how it went.
+    DeleteFileA(installer.c_str());
 
     bool answer = true;
     if (result && (downloaded.InformFinish() || state.interactiveMode == 1)) {

@@ -13,6 +13,7 @@ import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
+from agent_kit import log_texts  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
 AGENT = 'EdAgent.exe'
@@ -25,18 +26,6 @@ TEXTS = ['s11=Update PROG_NAME?', 's13= Then install.', 's14=Install PROG_NAME n
 
 
 fields = kit.record_fields
-
-
-def lines_of(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, 'rb') as f:
-        return f.read().decode('latin-1').split('\r\n')
-
-
-def log_texts(path):
-    # "dd/mm/yy HH:NN:SS", thread id in 5, prefix in 3, then the text.
-    return [line[23:] for line in lines_of(path) if len(line) >= 23]
 
 
 def subprocess_reg(*args):
