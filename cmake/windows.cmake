@@ -64,6 +64,12 @@ target_compile_options(Stub PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
 # The map feeds bench/size_breakdown.py.
 target_link_options(Stub PRIVATE -static -s -nostartfiles -Wl,--gc-sections
                     -Wl,--disable-auto-import -Wl,-Map=$<TARGET_FILE_DIR:Stub>/Stub.map)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  # The default script but for .data, whose few bytes go into the import
+  # section (writable as well) rather than a 512-byte file block of their own.
+  target_link_options(Stub PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_i686.ld)
+  set_property(TARGET Stub APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/stub_i686.ld)
+endif()
 # The logic is named before zlib so that the archive that calls inflate is
 # read before the one that defines it.
 target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
