@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include "util/trace.h"
+#include "util/value_helpers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -27,13 +28,8 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
     static ExtendedFreeSpace state;
     if (!state.tested) {
         state.tested = true;
-        // kernel32 stays mapped in every process, so the entry outlives this
-        // reference to the library.
-        const Library kernel(LoadLibraryA("kernel32.dll"));
-        if (kernel) {
-            const FARPROC entry = GetProcAddress(kernel.Get(), "GetDiskFreeSpaceExA");
-            state.call = reinterpret_cast<FreeSpaceExCall>(reinterpret_cast<void*>(entry));
-        }
+        state.call = reinterpret_cast<FreeSpaceExCall>(
+            GetProcFromLibrary("kernel32.dll", "GetDiskFreeSpaceExA"));
     }
     return state.call;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "util/process_info.h"
+#include "util/system_library.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -84,10 +85,10 @@ Text TempDir(bool trailing) {
     return FolderFromBuffer(buffer, GetTempPathA(kFolderBufferSize, buffer), trailing);
 }
 
-void* GetProcFromLibrary(const Text& library, const Text& name) {
-    Library module(LoadLibraryA(library.c_str()));
+void* GetProcFromLibrary(const char* library, const char* name) {
+    Library module(LoadSystemLibrary(library));
     if (!module) return nullptr;
-    void* entry = reinterpret_cast<void*>(GetProcAddress(module.Get(), name.c_str()));
+    void* entry = reinterpret_cast<void*>(GetProcAddress(module.Get(), name));
     // The caller keeps the address for the rest of the run: the reference
     // passes to the process and the library is never freed.
     if (entry) module.Release();
