@@ -63,15 +63,17 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     Text links[kShortcutRuleCount];
     for (int i = 0; i < kShortcutRuleCount; ++i)
         links[i] = IniReadText(installedInfo, "UnInstall", kShortcutRules[i].linkKey, "");
-    Text& commandLine = launch.commandLine;
-    commandLine = RemoveSwitch(commandLine, "/SpanCdLvl=");
-    commandLine = RemoveSwitch(commandLine, "/SpanDiskFName1=");
-    Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>" << commandLine << "<<"
-            << EndLine;
+    Text& args = launch.arguments;
+    args = RemoveSwitch(RemoveSwitch(args, "/SpanCdLvl="), "/SpanDiskFName1=");
+    Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>"
+            << QuotedCommandLine(launch.enginePath, args) << "<<" << EndLine;
 
     const Text atomName = kCompletionAtomPrefix + runTag;
     GlobalAddAtomA(atomName.c_str()); // the engine deletes it when it completes
-    const KernelHandle process(RunProgram(commandLine, foreground ? SW_SHOW : SW_HIDE));
+    // The engine works in its own folder, not in the one the installer
+    // was started from (a download folder holds anything).
+    const KernelHandle process(
+        RunProgram(launch.enginePath, args, foreground ? SW_SHOW : SW_HIDE, folder));
     RunResult result;
     result.platformError = process ? 0 : GetLastError();
     ui.ShowWindow(false);
@@ -160,15 +162,16 @@ bool HasRoomForSetup(const Text& folder, const TGFileInfo& package) {
     return package.GetSpaceNeeded(folder) < DiskFree(folder) && FolderExists(folder);
 }
 
-void* RunProgram(const Text& commandLine, unsigned short showMode) {
+void* RunProgram(const Text& program, const Text& arguments, unsigned short showMode,
+                 const Text& folder) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showMode;
     PROCESS_INFORMATION process{};
-    Text line = commandLine; // CreateProcessA may write into it
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    Text line = QuotedCommandLine(program, arguments); // CreateProcessA may write into it
+    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;

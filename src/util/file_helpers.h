@@ -31,7 +31,18 @@ int64_t GetFileSize64(void* handle);
 #endif
 int64_t FileSizeByName(const Text& path);
 Text ReadFileText(const Text& path, int64_t maximumLength, int64_t offset);
-bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool append);
+
+// How a write opens its file.
+enum class FileWrite {
+    Replace,        // created, or emptied when it exists
+    Append,         // appended to, created when missing
+    CreateNew,      // created; fails when something of that name exists
+    AppendExisting, // appended to; fails when it is missing
+};
+bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, FileWrite how);
+inline bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool append) {
+    return WriteFileText(path, data, dosDate, append ? FileWrite::Append : FileWrite::Replace);
+}
 bool AppendFileText(const Text& path, const Text& text, uint32_t dosDate);
 double DiskFree(const Text& path);
 bool DeleteFiles(const Text& mask, bool clearAttributes);

@@ -59,6 +59,8 @@ Text WithoutClosingStop(const Text& text);
 
 // Windows layer.
 Text RandomIntText(int64_t low, int64_t high);
+// 64 bits from the platform's random source, for names nobody may guess.
+uint64_t SystemRandomBits();
 bool IsSystemLeadByte(unsigned char byte);
 Text SetTrailingBackslash(const Text& path, bool add);
 Text StripTrailingBackslash(const Text& path);

@@ -47,6 +47,17 @@ Text RandomIntText(int64_t low, int64_t high) {
     return RandomIntTextFrom(MixRandomBits(seed), low, high);
 }
 
+uint64_t SystemRandomBits() {
+    using GenRandomCall = BOOLEAN(WINAPI*)(PVOID, ULONG);
+    // RtlGenRandom, exported under this name only.
+    const auto genRandom =
+        reinterpret_cast<GenRandomCall>(GetProcFromLibrary("advapi32.dll", "SystemFunction036"));
+    // Systems without it have no other users to guess the names either.
+    uint64_t bits = uint64_t(GetCurrentProcessId()) << 32 | GetTickCount();
+    if (genRandom) genRandom(&bits, sizeof bits);
+    return bits;
+}
+
 bool IsSystemLeadByte(unsigned char byte) {
     return IsDBCSLeadByte(byte) != FALSE;
 }
