@@ -13,9 +13,10 @@ namespace zelkor {
 class TGFileInfo;
 
 // "<temp>SETUP_<n>", claimed, emptied and made on first use; empty when it
-// could not be claimed, and SetupTempDirClaim() says why.
+// could not be claimed, and RefusedSetupRun() says how a run then ends:
+// nothing touched or run, 1618 for another run's folder, else 1603.
 Text GetSetupTempDir();
-SetupFolderClaim SetupTempDirClaim();
+RunResult RefusedSetupRun();
 bool FindAltTempRoot();
 Text GetAltTempDir();
 void RemoveAltTempDir();

@@ -31,14 +31,6 @@ SetupFolders& Folders() {
     return folders;
 }
 
-// A random number from 10000 to 100000, for the alternative folder names.
-// Cheaper than RandomIntText, which the stub does not link otherwise.
-Text RandomFolderNumber() {
-    static uint32_t seed = GetTickCount() ^ GetCurrentProcessId();
-    seed = seed * 1103515245u + 12345u;
-    return IntToText(10000 + int((seed >> 8) % 90001u));
-}
-
 // How long a shown engine's last dialog may take to appear after the engine
 // has ended. The sample engine's dialog, a process of its own, showed after
 // 81 to 335 ms (median 160) under Wine; the grace leaves room above that.
@@ -117,8 +109,11 @@ Text GetSetupTempDir() {
     return folders.setup;
 }
 
-SetupFolderClaim SetupTempDirClaim() {
-    return Folders().claim;
+RunResult RefusedSetupRun() {
+    RunResult refused;
+    refused.exitCode =
+        Folders().claim == SetupFolderClaim::InUse ? kExitAnotherInstall : kExitSetupFailed;
+    return refused;
 }
 
 bool FindAltTempRoot() {
@@ -130,8 +125,9 @@ bool FindAltTempRoot() {
         const char letter = kAltTempDrives[i];
         if (!IsFixedDrive(letter)) continue;
         Text probe = Text(1, letter) + ":\\TEMP";
-        if (FolderExists(probe)) probe += "\\TEMP" + RandomFolderNumber();
-        ForceDirectories(probe);
+        if (FolderExists(probe)) probe += "\\TEMP" + UIntToText(uint32_t(SystemRandomBits()));
+        // Only a probe folder made new is the run's own to write and remove.
+        if (!CreatePrivateFolder(probe)) continue;
         WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
         if (FileExists(probe + "\\~aa.tmp")) freeSpace[i] = DiskFree(probe);
         RemoveDirTree(probe, false);
@@ -146,16 +142,17 @@ bool FindAltTempRoot() {
 
 Text GetAltTempDir() {
     SetupFolders& folders = Folders();
-    if (folders.altFolder.empty() && !folders.altRoot.empty()) {
-        folders.altFolder = folders.altRoot + "_" + RandomFolderNumber();
-        if (FolderExists(folders.altFolder)) RemoveDirTree(folders.altFolder, true);
-        ForceDirectories(folders.altFolder);
-    }
+    if (folders.altFolder.empty() && !folders.altRoot.empty())
+        folders.altFolder = MakeAltTempFolder(folders.altRoot);
     return folders.altFolder;
 }
 
 void RemoveAltTempDir() {
-    if (!Folders().altFolder.empty()) RemoveDirTree(Folders().altFolder, true);
+    SetupFolders& folders = Folders();
+    if (folders.altFolder.empty()) return;
+    RemoveAltTempFolder(folders.altFolder);
+    // A later run makes a new one.
+    folders.altFolder.clear();
 }
 
 bool HasRoomForSetup(const Text& folder, const TGFileInfo& package) {

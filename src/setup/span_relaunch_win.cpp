@@ -11,6 +11,8 @@
 namespace zelkor {
 
 RunResult SpanRelaunch() {
+    // Without its own setup folder the copy would land in the current one.
+    if (GetSetupTempDir().empty()) return RefusedSetupRun();
     const Text programPath = ProgramPath();
     const Text copyPath = SpanCopyPath(GetSetupTempDir(), programPath);
     const Text args = SpanRelaunchArgs(CommandLineArgs(), programPath);

@@ -35,13 +35,9 @@ void InstallerRunTick(void* context) {
 }
 
 RunResult PerformSetupRun(RunUi& ui) {
-    // Another run's folder, or a link in its place: nothing is touched.
-    if (GetSetupTempDir().empty()) {
-        RunResult refused;
-        refused.exitCode =
-            SetupTempDirClaim() == SetupFolderClaim::InUse ? kExitAnotherInstall : kExitSetupFailed;
-        return refused;
-    }
+    // Another run's folder, or one that could not be made new: nothing is
+    // touched.
+    if (GetSetupTempDir().empty()) return RefusedSetupRun();
     const TGFileInfo& own = OwnDescriptor();
     const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
     if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
@@ -60,7 +56,8 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     const int charset = info.GetLangCharset();
     ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),
                info.GetLangFontSize(), charset);
-    if (!HasRoomForSetup(folder, info) && FindAltTempRoot()) folder = GetAltTempDir();
+    if (!HasRoomForSetup(folder, info) && FindAltTempRoot() && !GetAltTempDir().empty())
+        folder = GetAltTempDir();
     Trace() << "========= ForegroundOp=" << foreground << " ==========" << EndLine;
 
     const bool proceed = !foreground || ConfirmTempSpace(ui, folder, info);

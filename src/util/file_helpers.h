@@ -56,5 +56,9 @@ bool FolderExists(const Text& path);
 // Creates a folder with all missing parents; false only for an empty name
 // or when the folder does not exist afterwards.
 bool ForceDirectories(const Text& folder);
+// Creates the folder (its parents as needed) for its owner, the user who
+// makes it, SYSTEM and the administrators only; false when it could not be
+// made new, so that whatever stood at the name is never taken for it.
+bool CreatePrivateFolder(const Text& path);
 
 } // namespace zelkor
