@@ -28,7 +28,9 @@ void RemoveSetupFolderOnDestroy(void*) {
 }
 
 void InstallerRunTick(void* context) {
-    StopSetupTimer();
+    // The run starts once: a tick while it runs, or a timer message posted
+    // by another program, finds the timer stopped and does nothing.
+    if (!StopSetupTimer()) return;
     *static_cast<RunResult*>(context) = PerformSetupRun(StubWindowUi());
     RemoveDirTree(GetSetupTempDir(), false);
     PostQuitMessage(0);
