@@ -8,9 +8,7 @@ import glob
 import os
 import shutil
 import sys
-import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
@@ -31,13 +29,6 @@ def planted_program():
 
 def planted_library():
     return os.path.join(os.path.dirname(planted_program()), 'planted.dll')
-
-
-def stamp_for(name):
-    """A time of day of the scenario's own: its setup folder name is then
-    not that of a parallel scenario."""
-    seconds = zlib.crc32(name.encode()) % 43200 * 2
-    return time.mktime((2022, 5, 1, seconds // 3600, seconds // 60 % 60, seconds % 60, 0, 0, -1))
 
 
 class Planted:
@@ -171,7 +162,7 @@ class PlantedPrograms(unittest.TestCase):
         exe = os.path.join(self.folder, name, 'setup.exe')
         os.makedirs(os.path.dirname(exe))
         kit.build_installer(exe, self.payload)
-        stamp = stamp_for(name)
+        stamp = kit.stamp_for('planted-' + name)
         os.utime(exe, (stamp, stamp))
         return exe
 
