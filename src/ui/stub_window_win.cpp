@@ -192,8 +192,8 @@ HWND MainWindow() {
     return State().main;
 }
 
-void StopSetupTimer() {
-    KillTimer(State().main, kTimerId);
+bool StopSetupTimer() {
+    return KillTimer(State().main, kTimerId) != FALSE;
 }
 
 void StubProgress(int mode, int, int high, int position, int step, const Text&) {

@@ -54,7 +54,7 @@ class UpdateCycle(UpdateScenario):
         self.assertTrue(self.logged('/_ZZ=99 /WAIT=10 /TRANSIENT=|255|255|255|255|255|255|'))
         self.assertTrue(self.logged('.. PostMessage(WM_DESTROY)'))
         self.assertTrue(self.logged('DeleteMySelf'))
-        self.assertTrue(self.logged('X_EdAgent.exe /TRANSIENTx=|255|255|255|255|255|255|', 60))
+        self.assertTrue(self.logged('X_EdAgent.exe" /TRANSIENTx=|255|255|255|255|255|255|', 60))
         self.assertTrue(z.wait_until(self.resident_runs, 30))
         requests = [r['path'] for r in self.server.requests()]
         self.assertIn('/upd/Editor.info', requests)
