@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include "environment/path_placeholders.h"
+#include "package/platform_crypto.h"
 #include "setup/setup_run.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_publication.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
@@ -79,6 +81,16 @@ bool PerformAutoUpdate() {
     bool ok = DownloadFileAU(downloaded.DownloadURL_UPDATE(), downloaded.NameOfUpdateFile(),
                              kDownloadUpdate, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
+    // Run and deleted under the name the download stored it as: a name
+    // with a folder part must not name some other file to run or delete.
+    const Text installer = ProgramDir(true) + FileNamePart(downloaded.NameOfUpdateFile());
+    // Held from its check to its run: what runs is what was checked.
+    HeldFile held(installer);
+    int64_t sequence = 0;
+    if (ok) {
+        const Text digest = held.Sha256();
+        ok = CheckAgentPublication(nullptr, &digest, &sequence) == PublicationVerdict::Accepted;
+    }
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
@@ -92,10 +104,6 @@ bool PerformAutoUpdate() {
     const bool restart =
         MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
 
-    // Run and deleted under the name the download stored it as: a name
-    // with a folder part must not name some other file to run or delete.
-    const Text updateName = downloaded.NameOfUpdateFile();
-    const Text installer = ProgramDir(true) + FileNamePart(updateName);
     state.phase = kPhaseInstall;
     NotifyMonitor(kMonitorSetupRun, 1);
     Marker(10);
@@ -107,7 +115,11 @@ bool PerformAutoUpdate() {
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
     InstalledUpdateDescriptor target;
-    if (result) target.SetVersionOriginal(downloaded.VersionNew());
+    if (result) {
+        target.SetVersionOriginal(downloaded.VersionNew());
+        if (sequence) target.SetPublicationSequence(sequence);
+    }
+    held.Close();
     DeleteFileA(installer.c_str());
 
     bool answer = true;

@@ -9,13 +9,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
+import zelkor_gui as gui  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
 
-def set_up_plain_agent(test, scenario, agent_name):
+def set_up_plain_agent(test, scenario, agent_name, *signing):
     """Gives `test` a work folder with a plain agent built by zelkor-pack
     (`agent`, its copy's path `copy`) and a test server (`server`) serving
-    `served`, where the agent looks for "Editor.info"."""
+    `served`, where the agent looks for "Editor.info". `signing`: the key
+    options (default: an unsigned agent)."""
     test.folder = z.work_dir(scenario + '_' + test._testMethodName)
     test.served = os.path.join(test.folder, 'served', 'upd')
     os.makedirs(test.served)
@@ -25,7 +27,8 @@ def set_up_plain_agent(test, scenario, agent_name):
     test.copy = os.path.join(test.folder, 'X_' + agent_name)
     z.pack('build', '--stub', z.STUB, '--out', test.agent, '--auto-update-prog', '--agent-name',
            agent_name, '--info-file', 'Editor.info', '--update-base-url',
-           test.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log')
+           test.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log',
+           *(signing or ('--unsigned',)))
 
 
 def copy_class(agent_name):
@@ -63,3 +66,16 @@ def start_clean(desktop, agent_name):
     if desktop.exists(copy_class(agent_name)):
         sys.stderr.write('a resident %s was left running: ended by force\n' % agent_name)
         assert end_by_force(desktop, agent_name), 'a resident agent survived taskkill /F'
+
+
+def fake_browser(folder):
+    """Makes Wine's browser a script of ours that notes each address it is
+    given in `folder`/opened.txt (returned): how a scenario sees that a web
+    address was opened, without a browser."""
+    marker = os.path.join(folder, 'opened.txt')
+    script = os.path.join(folder, 'browser.sh')
+    with open(script, 'w') as f:
+        f.write('#!/bin/sh\necho "$1" >> "%s"\n' % marker)
+    os.chmod(script, 0o755)
+    gui.wine_reg_add(r'HKCU\Software\Wine\WineBrowser', 'Browsers', script)
+    return marker

@@ -51,7 +51,7 @@ class AgentDescriptors(unittest.TestCase):
         self.agent = os.path.join(self.folder, 'Editor.exe')
         z.pack('build', '--stub', z.STUB, '--out', self.agent, '--info-file', 'Editor.info',
                '--agent-name', 'Editor.exe', '--auto-update-prog',
-               '--update-base-url', self.server.url('upd'))
+               '--update-base-url', self.server.url('upd'), '--unsigned')
         self.probe_exe = os.path.join(self.folder, 'agent_probe.exe')
         shutil.copy(PROBE, self.probe_exe)
 
@@ -155,7 +155,7 @@ class AgentDescriptors(unittest.TestCase):
         target = os.path.join(self.folder, 'installed')
         kit.build_installer(installer, payload, '--create-agent', '--agent-name', 'Editor.exe',
                             '--info-file', 'Editor.info', '--agent-token-text', 'publisher',
-                            tail='/InstallTo="%s"' % z.win_path(target))
+                            '--unsigned', tail='/InstallTo="%s"' % z.win_path(target))
         record = os.path.join(self.folder, 'engine.txt')
         status = kit.run_raw('"%s" /hide' % z.win_path(installer),
                              kit.engine_env(record, complete=1))

@@ -93,7 +93,7 @@ class UpdateCycle(unittest.TestCase):
         kit.build_installer(out, payload, '--create-agent', '--agent-name', AGENT,
                             '--info-file', 'Editor.info', '--update-base-url',
                             self.server.url('upd'), '--agent-token-text', token, '--agent-log',
-                            tail='/InstallTo=' + z.win_path(self.app))
+                            '--unsigned', tail='/InstallTo=' + z.win_path(self.app))
         return out
 
     def publish(self, installer, *options, version=2):
