@@ -22,13 +22,10 @@ class FixedFolders final : public PlaceholderSource {
 };
 
 void CheckBoxText(const Text& text) {
+    // Runs may nest or touch; each lies within the text.
     const BoxText box = ParseBoxText(text);
-    size_t last = 0;
-    for (const BoldRun& run : box.boldRuns) {
+    for (const BoldRun& run : box.boldRuns)
         FUZZ_CHECK(run.start <= run.end && run.end <= box.text.size());
-        FUZZ_CHECK(run.start >= last);
-        last = run.end;
-    }
 }
 
 } // namespace
