@@ -12,6 +12,25 @@ import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
+# Where the agent's test mode is switched on.
+TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
+
+
+def reg(*args):
+    """`wine reg` with these arguments, forced, quiet."""
+    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def log_texts(path):
+    """The texts of an agent log's lines, after the date, the thread and the
+    prefix ("dd/mm/yy HH:NN:SS", thread id in 5, prefix in 3)."""
+    if not os.path.exists(path):
+        return []
+    with open(path, 'rb') as f:
+        lines = f.read().decode('latin-1').split('\r\n')
+    return [line[23:] for line in lines if len(line) >= 23]
+
 
 def set_up_plain_agent(test, scenario, agent_name, *signing):
     """Gives `test` a work folder with a plain agent built by zelkor-pack

@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
+import agent_kit as agents  # noqa: E402
 import installer_kit as kit  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
@@ -24,9 +25,7 @@ SIZE = 300000
 fields = kit.record_fields
 
 
-def reg(*args):
-    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+reg = agents.reg
 
 
 class AgentDescriptors(unittest.TestCase):

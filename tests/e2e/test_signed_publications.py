@@ -13,7 +13,6 @@ import hashlib
 import os
 import re
 import shutil
-import subprocess
 import sys
 import unittest
 
@@ -27,11 +26,11 @@ from http_server import TestServer  # noqa: E402
 AGENT = 'SgAgent.exe'
 APP = 'Editor.exe'
 TOKEN = 'publisher-token'
-TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
-DIGEST = 'Publication refused: the file does not match its SHA-256'
-OTHER_KEY = 'Publication refused: the signature does not verify'
-NO_SIGNATURE = 'Publication refused: no valid signature'
-ROLLBACK = 'Publication refused: older than the last one accepted'
+TEST_MODE_KEY = agents.TEST_MODE_KEY
+DIGEST = 'Publication refused: wrong SHA-256'
+OTHER_KEY = 'Publication refused: bad signature'
+NO_SIGNATURE = 'Publication refused: no signature'
+ROLLBACK = 'Publication refused: older than the last one taken'
 EXPIRED = 'Publication refused: expired'
 
 fields = kit.record_fields
@@ -47,26 +46,13 @@ def make_keys(folder, *names):
     return keys
 
 
-def lines_of(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, 'rb') as f:
-        return f.read().decode('latin-1').split('\r\n')
-
-
-def log_texts(path):
-    # "dd/mm/yy HH:NN:SS", thread id in 5, prefix in 3, then the text.
-    return [line[23:] for line in lines_of(path) if len(line) >= 23]
+log_texts = agents.log_texts
+reg = agents.reg
 
 
 def digest(path):
     with open(path, 'rb') as f:
         return hashlib.sha256(f.read()).hexdigest()
-
-
-def reg(*args):
-    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
 
 
 class SignedUpdates(unittest.TestCase):
@@ -231,8 +217,8 @@ class SignedUpdates(unittest.TestCase):
                                  b'[OriginalSetup]\r\nPublicationSequence=4\r\n', 1))
         setup2 = self.release('Setup2.exe', 2)
         setup3 = self.release('Setup3.exe', 3)
-        # The publisher's token, another run entry: runs when taken.
-        evil = self.release('Evil.exe', 2, None, tail=' /evil')
+        # The publisher's token, another run entry and key: runs when taken.
+        evil = self.release('Evil.exe', 2, 'intruder', tail=' /evil')
         sizes = {os.path.getsize(p) for p in (setup2, setup3, evil)}
         self.assertLess(max(sizes) - min(sizes), 100, 'the size check would stop them first')
         self.start_agent()
@@ -291,7 +277,7 @@ class SignedUpdates(unittest.TestCase):
 
     def test_an_interactive_probe_says_why(self):
         self.install_v1()
-        self.publish(self.release('Evil.exe', 2, None), 2, 10, 'intruder')
+        self.publish(self.release('Evil.exe', 2, 'intruder'), 2, 10, 'intruder')
         self.start_agent()
         self.assertTrue(z.wait_until(lambda: self.count(OTHER_KEY) >= 1, 60, 0.2))
         with self.desktop.lock():
@@ -454,9 +440,9 @@ class SignedWebInstaller(unittest.TestCase):
         served = os.path.join(self.served, self.FULL)
         kept = served + '.kept'
         shutil.copy(served, kept)
+        folder, exe = self.web_installer('downloaded')
         try:
             shutil.copy(self.other, served)
-            folder, exe = self.web_installer('downloaded')
             status, engine = self.run_installer(exe, folder, refused=True)
             self.assertEqual(status, z.SETUP_FAILED)
             self.assertIsNone(engine)

@@ -8,7 +8,6 @@ downloads, closes the application with WM_CLOSE, runs the new engine with
 and hands over to the new plain agent. Publisher mistakes end cleanly."""
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 
@@ -31,16 +30,7 @@ TEXTS = ['s11=Update PROG_NAME?', 's13= Then install.', 's14=Install PROG_NAME n
 fields = kit.record_fields
 
 
-def lines_of(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, 'rb') as f:
-        return f.read().decode('latin-1').split('\r\n')
-
-
-def log_texts(path):
-    # "dd/mm/yy HH:NN:SS", thread id in 5, prefix in 3, then the text.
-    return [line[23:] for line in lines_of(path) if len(line) >= 23]
+log_texts = agents.log_texts
 
 
 class UpdateCycle(unittest.TestCase):
@@ -262,9 +252,7 @@ class UpdateCycle(unittest.TestCase):
         self.assertEqual(self.server.requests(), [])
 
 
-def subprocess_reg(*args):
-    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+subprocess_reg = agents.reg
 
 
 if __name__ == '__main__':

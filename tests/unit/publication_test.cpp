@@ -72,6 +72,14 @@ class Publication : public testing::Test {
             std::remove((prefix_ + file).c_str());
     }
 
+    // A PE image is all the builder needs of a stub.
+    std::string FakeStub() {
+        std::string image(0x200, '\0');
+        image[0] = 'M', image[1] = 'Z', image[0x100] = 'P', image[0x101] = 'E';
+        WriteFile(prefix_ + "stub.exe", image);
+        return prefix_ + "stub.exe";
+    }
+
     // A descriptor written and signed by the builder.
     std::string Signed(const char* key, const std::string& sequence, const std::string& days) {
         std::string out, err;
@@ -214,12 +222,8 @@ TEST_F(Publication, VerifyJudgesAsTheAgentDoes) {
 }
 
 TEST_F(Publication, AnAgentIsBuiltWithAKeyOrWhenAskedUnsigned) {
-    const std::string stub = prefix_ + "stub.exe";
+    const std::string stub = FakeStub();
     const std::string agent = prefix_ + "agent.exe";
-    // A PE image is all the builder needs of a stub.
-    std::string image(0x200, '\0');
-    image[0] = 'M', image[1] = 'Z', image[0x100] = 'P', image[0x101] = 'E';
-    WriteFile(stub, image);
     std::string out, err;
     EXPECT_EQ(RunPackCaptured({"build", "--stub", stub, "--out", agent, "--auto-update-prog"}, &out,
                               &err),
@@ -253,11 +257,8 @@ TEST_F(Publication, AnAgentIsBuiltWithAKeyOrWhenAskedUnsigned) {
 }
 
 TEST_F(Publication, ASignedWebInstallerPinsItsFullInstaller) {
-    const std::string stub = prefix_ + "stub.exe";
+    const std::string stub = FakeStub();
     const std::string web = prefix_ + "web.exe";
-    std::string image(0x200, '\0');
-    image[0] = 'M', image[1] = 'Z', image[0x100] = 'P', image[0x101] = 'E';
-    WriteFile(stub, image);
     std::string out, err;
     const std::vector<std::string> base = {
         "build", "--stub", stub, "--out", web, "--web-installer", "--web-setup-name", "Setup2.exe"};
