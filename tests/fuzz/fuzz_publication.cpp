@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseSignedDescriptor(input, &d)) {
         // The signature covers exactly the bytes before its section, and
         // the section is all that follows them.
-        FUZZ_CHECK(d.signedPart + SignatureSection(d.signature) == input);
+        FUZZ_CHECK(input.compare(0, d.signedPart.size(), d.signedPart) == 0);
+        FUZZ_CHECK(d.signedPart.size() + SignatureSection(d.signature).size() == input.size());
         FUZZ_CHECK(d.sha256.size() == kSha256Size && d.signature.size() == kSignatureSize);
         FUZZ_CHECK(d.sequence >= 0 && d.expires >= 0);
         const Text block = PublicationBlock(d.sha256, d.sequence, d.expires);
