@@ -13,7 +13,8 @@ namespace zelkor {
 class TGFileInfo;
 
 // "<temp>SETUP_<n>", claimed, emptied and made on first use; empty when it
-// could not be claimed, and SetupTempDirClaim() says why.
+// could not be claimed, and SetupTempDirClaim() says why. While another
+// run holds it, each call tries again.
 Text GetSetupTempDir();
 SetupFolderClaim SetupTempDirClaim();
 bool FindAltTempRoot();

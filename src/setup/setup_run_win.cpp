@@ -106,7 +106,9 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
 
 Text GetSetupTempDir() {
     SetupFolders& folders = Folders();
-    if (!folders.setupChosen) {
+    // Another run's folder may be free at a later call: the resident
+    // agent's next update.
+    if (!folders.setupChosen || folders.claim == SetupFolderClaim::InUse) {
         folders.setupChosen = true;
         const Text name = SetupFolderName(TempDir(true), FileDosDateTime(ProgramPath()));
         folders.claim = ClaimSetupFolder(name);

@@ -30,9 +30,8 @@ Text KindLabel(int kind) {
 }
 
 // A local or network source. The descriptor is read into memory within the
-// bound of a download; installers and inform files are copied.
-void FetchLocal(const Text& source, const Text& fileName, int kind, Text& content, Text& target,
-                Text& errorText) {
+// bound of a download; installers and inform files are copied to `target`.
+void FetchLocal(const Text& source, const Text& target, int kind, Text& content, Text& errorText) {
     const int64_t size = FileSizeByName(source);
     if (kind == kDownloadInfo) {
         if (size > kMaxMemoryDownload) {
@@ -42,20 +41,22 @@ void FetchLocal(const Text& source, const Text& fileName, int kind, Text& conten
         content = ReadFileText(source, kMaxMemoryDownload, 0);
         return;
     }
-    if (size <= 0) return;
-    target = ProgramDir(true) + fileName;
-    if (!SameTextIgnoreCase(source, target) && !CopyFileA(source.c_str(), target.c_str(), FALSE))
+    if (size > 0 && !CopyFileA(source.c_str(), target.c_str(), FALSE))
         errorText = source + "<P><P>File not Found!";
 }
 
 } // namespace
+
+Text AgentDownloadPath(int kind) {
+    return ProgramPath() + (kind == kDownloadUpdate ? ".update" : ".inform");
+}
 
 bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, Text& errorText) {
     AgentState& state = Agent();
     bool result = false;
     errorText.clear();
     Text content;
-    Text target;
+    const Text target = kind == kDownloadInfo ? Text() : AgentDownloadPath(kind);
     const Text fileName = FileNamePart(fileNameIn);
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
     Text source = FillText("%\\%", base, fileName);
@@ -66,8 +67,12 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
 
     const DownloadedUpdateDescriptor downloaded;
     const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
-    if (local) {
-        FetchLocal(source, fileName, kind, content, target, errorText);
+    // Whatever stood at the name (an earlier download, declined or cut
+    // short) goes first: only a file this call completed is checked and used.
+    if (!target.empty() && !ClearFile(target)) {
+        errorText = source + "<P><P>Unable to Download File!";
+    } else if (local) {
+        FetchLocal(source, target, kind, content, errorText);
     } else if (!state.testMode && InternetConnected()) {
         WaitPumping(500, 0);
         const InstalledUpdateDescriptor installed;
@@ -77,7 +82,6 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         SetDownloadAbort(false);
         const bool showWindow =
             kind == kDownloadUpdate && confirmDownload && state.interactiveMode != 1;
-        if (kind != kDownloadInfo) target = ProgramDir(true) + fileName;
         if (showWindow) StubWindowUi().ShowWindow(true);
         HTTP_DownloadFile_Incremental(state.interactiveMode == 1 ? MainWindow() : nullptr, source,
                                       target, content, StubProgress, errorText);
@@ -113,7 +117,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         if (!SameAgentToken(OwnDescriptor(), target, kind)) {
             result = false;
             const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
-            if (!target.empty()) DeleteFileA(target.c_str());
+            DeleteFileA(target.c_str());
             LogLine("ERROR: %", message);
             AgentErrorBox(message, true);
         }

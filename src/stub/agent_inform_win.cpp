@@ -11,7 +11,6 @@
 #include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
-#include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
@@ -45,9 +44,9 @@ bool PerformAutoInform() {
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (!ok) return Finish(false);
     Marker(3);
-    // Read where the download stored it, within the bound of a token file;
-    // checked and shown from this one copy.
-    const Text path = ProgramDir(true) + FileNamePart(informName);
+    // The very file this download completed, held while it is checked and
+    // read, within the bound of a token file: what shows is what was checked.
+    const Text path = AgentDownloadPath(kDownloadInform);
     HeldFile held(path);
     const Text file = ReadFileText(path, int64_t(kMaxTokenFileSize), 0);
     int64_t sequence = 0;

@@ -30,15 +30,6 @@ namespace {
 // The user declined the download: the run stops without a message.
 const char* const kDeclined = "!";
 
-// A file at the target name that this run did not complete must never run
-// (a run killed before its clean-up leaves one, maybe read-only): the name
-// is cleared first, so that only this run's renamed download stands there.
-bool ClearDownloadTarget(const Text& path) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
-    return !FileExists(path);
-}
-
 // A web installer that pins the SHA-256 of its full installer (one built
 // with a key) takes no other; it fails closed where the platform cannot hash.
 bool WebSetupMatches(HeldFile& file, const TGFileInfo& own) {
@@ -102,7 +93,10 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
             error = kDeclined;
         SetDownloadAbort(false);
         packagePath = TempDir(true) + fileName;
-        if (error.empty() && !ClearDownloadTarget(packagePath)) error = ConnectionError(url);
+        // A file at the target name that this run did not complete must
+        // never run (a run killed before its clean-up leaves one, maybe
+        // read-only): only this run's renamed download may stand there.
+        if (error.empty() && !ClearFile(packagePath)) error = ConnectionError(url);
         if (error.empty()) {
             Text content;
             HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, packagePath,

@@ -101,12 +101,15 @@ HFONT MakeFont(int height, int charset, const Text& face) {
                        face.c_str());
 }
 
-void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int charset, int fontSize,
+// False when a quit (a stop request) cut the dialog short: the dialog goes,
+// and the quit is posted again for the loop it belongs to.
+bool RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int charset, int fontSize,
                const Text& fontFace, bool rightToLeft, int width, int height, const Text& address,
                const Text& text) {
     InformState& state = State();
     state = InformState();
     state.address = address;
+    bool cutShort = false;
     const Library richEdit(LoadLibraryA("RICHED32.DLL"));
     const GdiObject buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
     const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
@@ -142,12 +145,20 @@ void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
         }
         Place(state.dialog);
         MSG message;
-        while (!state.done && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        while (!state.done) {
+            const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+            if (got <= 0) {
+                cutShort = true;
+                DestroyWindow(state.dialog);
+                if (got == 0) PostQuitMessage(int(message.wParam));
+                break;
+            }
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
     }
     state = InformState();
+    return !cutShort;
 }
 
 } // namespace
@@ -165,9 +176,8 @@ bool ShowInformPage(HWND__* owner, const Text& title, const Text& buttonCaption,
     // Only the user's click opens the address, and only a web address.
     const Text web = InformButtonAddress(address);
     if (text.empty() && web.empty()) return false;
-    RunDialog(owner, title, buttonCaption, charset, fontSize, fontFace, rightToLeft, width, height,
-              web, text);
-    return true;
+    return RunDialog(owner, title, buttonCaption, charset, fontSize, fontFace, rightToLeft, width,
+                     height, web, text);
 }
 
 } // namespace zelkor

@@ -35,6 +35,9 @@ bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool ap
 bool AppendFileText(const Text& path, const Text& text, uint32_t dosDate);
 double DiskFree(const Text& path);
 bool DeleteFiles(const Text& mask, bool clearAttributes);
+// Deletes the file, read-only too; true when no file stands at the name
+// afterwards.
+bool ClearFile(const Text& path);
 bool RemoveDirTree(const Text& folder, bool clearAttributes);
 bool EjectCD(const Text& path);
 

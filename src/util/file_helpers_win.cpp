@@ -253,6 +253,12 @@ bool EjectCD(const Text& path) {
                            &returned, nullptr) != 0;
 }
 
+bool ClearFile(const Text& path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    return !FileExists(path);
+}
+
 bool FileExists(const Text& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

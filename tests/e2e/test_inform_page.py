@@ -64,7 +64,9 @@ class InformPage(unittest.TestCase):
         with open(self.marker) as f:
             self.assertEqual(f.read().strip(), self.address)
         self.assertTrue(z.wait_until(lambda: fields(self.original)['VersionOriginal'] == '5', 20))
-        self.assertTrue(os.path.exists(os.path.join(self.folder, 'News.txt')))
+        # The page stays, under the agent's own name only.
+        self.assertTrue(os.path.exists(os.path.join(self.folder, 'X_InfAgent.exe.inform')))
+        self.assertFalse(os.path.exists(os.path.join(self.folder, 'News.txt')))
 
     def test_foreign_token_is_refused(self):
         self.publish('intruder')
@@ -74,7 +76,8 @@ class InformPage(unittest.TestCase):
             self.assertIn('Bad Secret Token!', shown['text'])
             self.assertTrue(self.desktop.press(gui.BOX, '&OK'))
         self.assertFalse(self.desktop.exists(DIALOG))
-        self.assertFalse(os.path.exists(os.path.join(self.folder, 'News.txt')))
+        for name in ('News.txt', 'X_InfAgent.exe.inform'):
+            self.assertFalse(os.path.exists(os.path.join(self.folder, name)), name)
         self.assertEqual(fields(self.original)['VersionOriginal'], '1')
 
 
