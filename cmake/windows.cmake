@@ -86,7 +86,8 @@ if(ZELKOR_PE_HEADER_MOVE)
     VERBATIM)
 endif()
 
-add_executable(zelkor-pack-win ${ZELKOR_PACK_SOURCES_FILES} ${ZELKOR_PACK_MAIN_FILES})
+add_executable(zelkor-pack-win ${ZELKOR_PACK_SOURCES_FILES} ${ZELKOR_PACK_CRYPTO_WIN_FILES}
+               ${ZELKOR_PACK_MAIN_FILES})
 target_include_directories(zelkor-pack-win PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(zelkor-pack-win PRIVATE ${ZELKOR_WARNINGS})
 target_link_libraries(zelkor-pack-win PRIVATE zelkor_logic -l:libz.a)
@@ -105,7 +106,8 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 file(GLOB ZELKOR_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 # The tests build their packages with the builder's core.
-add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES})
+add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES}
+               ${ZELKOR_PACK_CRYPTO_WIN_FILES})
 target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(win_tests PRIVATE ${ZELKOR_WARNINGS})
 # The logic is named before libz.a, which it calls.

@@ -6,6 +6,7 @@
 #include "net/memory_download.h"
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
@@ -96,6 +97,15 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     if (kind == kDownloadInfo) {
         if (errorText.empty() && !content.empty())
             errorText = Check404Page(Text(), content, source, Text());
+        // Nothing of a descriptor is stored or read before it verifies.
+        if (errorText.empty() && !content.empty()) {
+            int64_t sequence = 0;
+            const PublicationVerdict verdict = CheckAgentPublication(&content, nullptr, &sequence);
+            if (verdict != PublicationVerdict::Accepted) {
+                if (verdict != PublicationVerdict::Applied) errorText = PublicationRefusal(verdict);
+                return false;
+            }
+        }
         if (errorText.empty() && !content.empty()) {
             result = WriteFileText(ProgramDir(true) + fileName, content, 0, false);
         }

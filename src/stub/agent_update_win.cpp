@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include "environment/path_placeholders.h"
+#include "package/platform_crypto.h"
 #include "setup/setup_run.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_publication.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
@@ -140,10 +142,19 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     bool ok = DownloadFileAU(downloaded.DownloadURL_UPDATE(), downloaded.NameOfUpdateFile(),
                              kDownloadUpdate, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
+    // Held from its check to its run: what runs is what was checked.
+    HeldFile held(installer);
+    int64_t sequence = 0;
+    if (ok) {
+        const Text digest = held.Sha256();
+        ok = CheckAgentPublication(nullptr, &digest, &sequence) == PublicationVerdict::Accepted;
+    }
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
     const bool result = ok && InstallUpdate(installer, installed, downloaded, setupFolderBusy);
+    if (result && sequence) InstalledUpdateDescriptor().SetPublicationSequence(sequence);
+    held.Close();
     // Declined, refused, stopped or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());
     return Finish(result);

@@ -9,6 +9,7 @@
 #include "net/http_query.h"
 #include "net/web_installer.h"
 #include "package/file_info.h"
+#include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
 #include "stub/log_text.h"
@@ -28,6 +29,16 @@ namespace {
 
 // The user declined the download: the run stops without a message.
 const char* const kDeclined = "!";
+
+// A web installer that pins the SHA-256 of its full installer (one built
+// with a key) takes no other; it fails closed where the platform cannot hash.
+bool WebSetupMatches(HeldFile& file, const TGFileInfo& own) {
+    const Text pin = own.GetWebSetupDigest();
+    if (pin.empty()) return true;
+    Text expected;
+    return HexToBytes(pin, &expected) && expected.size() == kSha256Size &&
+           file.Sha256() == expected;
+}
 
 } // namespace
 
@@ -99,11 +110,15 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
         ui.Progress(0, 0, 10, 0, 1, Text());
         WaitPumping(700, 0);
     }
+    // Held from its check to its run: what runs is what was checked.
+    HeldFile held(packagePath);
     if (error.empty()) {
         const TGFileInfo downloadedInfo(packagePath);
         if (!SameWebToken(downloadedInfo, own))
             error = Check404Page(packagePath, Text(), url, "Bad Secret Token!");
     }
+    if (error.empty() && !WebSetupMatches(held, own))
+        error = PublicationRefusal(PublicationVerdict::WrongFile);
     RunResult result;
     const bool declined = error == kDeclined;
     if (error.empty())
@@ -111,6 +126,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     else
         result.exitCode =
             WebInstallExitCode(declined || error == DownloadAbortedError() || RunCalledOff());
+    held.Close();
     if (downloaded) DeleteFileA(packagePath.c_str());
     if (!error.empty() && !declined) {
         ProcessTrace() << " WebInstall: " << error << EndLine;

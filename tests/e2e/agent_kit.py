@@ -15,24 +15,31 @@ import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
+# Where the agent's test mode is switched on.
+TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
 
-def lines_of(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, 'rb') as f:
-        return f.read().decode('latin-1').split('\r\n')
+
+def reg(*args):
+    """`wine reg` with these arguments, forced, quiet."""
+    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
 
 
 def log_texts(path):
-    """The texts of the agent's log lines: after "dd/mm/yy HH:NN:SS", the
-    thread id in 5 and the prefix in 3."""
-    return [line[23:] for line in lines_of(path) if len(line) >= 23]
+    """The texts of an agent log's lines, after the date, the thread and the
+    prefix ("dd/mm/yy HH:NN:SS", thread id in 5, prefix in 3)."""
+    if not os.path.exists(path):
+        return []
+    with open(path, 'rb') as f:
+        lines = f.read().decode('latin-1').split('\r\n')
+    return [line[23:] for line in lines if len(line) >= 23]
 
 
-def set_up_plain_agent(test, scenario, agent_name):
+def set_up_plain_agent(test, scenario, agent_name, *signing):
     """Gives `test` a work folder with a plain agent built by zelkor-pack
     (`agent`, its copy's path `copy`) and a test server (`server`) serving
-    `served`, where the agent looks for "Editor.info"."""
+    `served`, where the agent looks for "Editor.info". `signing`: the key
+    options (default: an unsigned agent)."""
     test.folder = z.work_dir(scenario + '_' + test._testMethodName)
     test.served = os.path.join(test.folder, 'served', 'upd')
     os.makedirs(test.served)
@@ -42,7 +49,8 @@ def set_up_plain_agent(test, scenario, agent_name):
     test.copy = os.path.join(test.folder, 'X_' + agent_name)
     z.pack('build', '--stub', z.STUB, '--out', test.agent, '--auto-update-prog', '--agent-name',
            agent_name, '--info-file', 'Editor.info', '--update-base-url',
-           test.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log')
+           test.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log',
+           *(signing or ('--unsigned',)))
 
 
 def copy_class(agent_name):
@@ -124,3 +132,16 @@ class InformScenario(unittest.TestCase):
         """The result ("TRUE" or "FALSE") of every page step that has ended."""
         return [t.rsplit(' ', 1)[1] for t in log_texts(self.log)
                 if 'PerformAutoInform() - END' in t]
+
+
+def fake_browser(folder):
+    """Makes Wine's browser a script of ours that notes each address it is
+    given in `folder`/opened.txt (returned): how a scenario sees that a web
+    address was opened, without a browser."""
+    marker = os.path.join(folder, 'opened.txt')
+    script = os.path.join(folder, 'browser.sh')
+    with open(script, 'w') as f:
+        f.write('#!/bin/sh\necho "$1" >> "%s"\n' % marker)
+    os.chmod(script, 0o755)
+    gui.wine_reg_add(r'HKCU\Software\Wine\WineBrowser', 'Browsers', script)
+    return marker

@@ -10,7 +10,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 
-AGENT = ['--auto-update-prog', '--agent-name', 'agent.exe']
+AGENT = ['--auto-update-prog', '--agent-name', 'agent.exe', '--unsigned']
 
 
 def build(path, *options):

@@ -4,7 +4,6 @@ with CreateAgent installs the sample application, its agent and the
 descriptor on a test server of ours."""
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 
@@ -19,7 +18,7 @@ from http_server import TestServer  # noqa: E402
 AGENT = 'EdAgent.exe'
 APP = 'Editor.exe'
 TOKEN = 'publisher-token'
-TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
+TEST_MODE_KEY = agents.TEST_MODE_KEY
 TEXTS = ['s11=Update PROG_NAME?', 's13= Then install.', 's14=Install PROG_NAME now?',
          's16=PROG_NAME is up to date.', 's17= Restart it?', 's21=Nothing new.',
          's22=Look for updates of PROG_NAME?', 's15=Please close PROG_NAME.']
@@ -28,9 +27,8 @@ TEXTS = ['s11=Update PROG_NAME?', 's13= Then install.', 's14=Install PROG_NAME n
 fields = kit.record_fields
 
 
-def subprocess_reg(*args):
-    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+log_texts = agents.log_texts
+subprocess_reg = agents.reg
 
 
 class UpdateScenario(unittest.TestCase):
@@ -88,7 +86,7 @@ class UpdateScenario(unittest.TestCase):
         kit.build_installer(out, payload, '--create-agent', '--agent-name', AGENT,
                             '--info-file', 'Editor.info', '--update-base-url',
                             self.server.url('upd'), '--agent-token-text', token, '--agent-log',
-                            tail='/InstallTo=' + z.win_path(self.app))
+                            '--unsigned', tail='/InstallTo=' + z.win_path(self.app))
         return out
 
     def publish(self, installer, *options, version=2):
