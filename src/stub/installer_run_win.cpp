@@ -28,7 +28,9 @@ void RemoveSetupFolderOnDestroy(void*) {
 }
 
 void InstallerRunTick(void* context) {
-    StopSetupTimer();
+    // The run starts once: a tick while it runs, or a timer message posted
+    // by another program, finds the timer stopped and does nothing.
+    if (!StopSetupTimer()) return;
     *static_cast<RunResult*>(context) =
         PerformSetupRun(HasSwitch(kUnattendedSwitch) ? UnattendedUi() : StubWindowUi());
     RemoveDirTree(GetSetupTempDir(), false);
@@ -36,13 +38,9 @@ void InstallerRunTick(void* context) {
 }
 
 RunResult PerformSetupRun(RunUi& ui) {
-    // Another run's folder, or a link in its place: nothing is touched.
-    if (GetSetupTempDir().empty()) {
-        RunResult refused;
-        refused.exitCode =
-            SetupTempDirClaim() == SetupFolderClaim::InUse ? kExitAnotherInstall : kExitSetupFailed;
-        return refused;
-    }
+    // Another run's folder, or one that could not be made new: nothing is
+    // touched.
+    if (GetSetupTempDir().empty()) return RefusedSetupRun();
     const TGFileInfo& own = OwnDescriptor();
     const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
     if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
@@ -65,7 +63,8 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     const int charset = info.GetLangCharset();
     ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),
                info.GetLangFontSize(), charset);
-    if (!HasRoomForSetup(folder, info) && FindAltTempRoot()) folder = GetAltTempDir();
+    if (!HasRoomForSetup(folder, info) && FindAltTempRoot() && !GetAltTempDir().empty())
+        folder = GetAltTempDir();
     Trace() << "========= ForegroundOp=" << foreground << " ==========" << EndLine;
 
     // A hidden run asks nothing; an unattended one still ends, answered

@@ -39,7 +39,8 @@ void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandl
 
 HWND__* MainWindow();
 
-void StopSetupTimer();
+// Stops the window's timer; false when it was stopped already.
+bool StopSetupTimer();
 // The stub window's progress callback.
 void StubProgress(int mode, int low, int high, int position, int step, const Text& text);
 

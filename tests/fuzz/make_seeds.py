@@ -42,6 +42,13 @@ COMMAND_LINES = [
     b'  /SleepX=  /hide/SpanCdLvl=x10 ',
 ]
 
+# Program name, "RunningProcess", then a text of the agent's boxes.
+DESCRIPTOR_TEXTS = [
+    b"Editor\n<InstallDir>Editor.exe\n<B>Update PROG_NAME?</B><P>Size:<T>5 MB\\n",
+    b"\n<WinDir>\\..\\<Date=6>\\x.exe\n<b><<b>bold</b></B><p>http://127.0.0.1/buy",
+    b"PROG_NAME<B>\n|<InstallDir>a|<InstallCommonDir>..\\b|\nhttps://h/ file:///c:/x",
+]
+
 
 class Seeds:
     def __init__(self, pack, out, work):
@@ -229,11 +236,12 @@ def main():
             s.package("pieces.exe", "--add", files, "--piece-size", "100",
                       "--agent-name", "agent.exe", "--agent-token-text", token,
                       "--update-base-url", "http://127.0.0.1/updates",
-                      "--info-file", "info.txt", "--create-agent", "--agent-log"),
+                      "--info-file", "info.txt", "--create-agent", "--agent-log",
+                      "--unsigned"),
             s.package("web.exe", "--web-installer", "--web-base-url",
                       "http://127.0.0.1/downloads", "--web-setup-name", "full.exe",
                       "--web-setup-size", "4096", "--web-token-text", token,
-                      "--confirm-download", "--languages", single),
+                      "--confirm-download", "--languages", single, "--unsigned"),
             s.package("old.exe", "--add", files, "--trailer-size", "40",
                       "--no-logical-size", "--checksum", "off"),
             s.package("signed.exe", "--add", files, "--append-bytes", "16"),
@@ -268,6 +276,27 @@ def main():
 
         for line in COMMAND_LINES:
             s.save("switches", line)
+
+        # Signed publications, with a key made here and thrown away: its
+        # public half and signatures land in the seeds, never the key.
+        key = os.path.join(work, "publisher")
+        s.run("keygen", "--out", key)
+        setup = s.file("Setup2.exe", b"MZ new installer")
+        agent = s.package("agent.exe", "--auto-update-prog", "--sign-key", key + ".key",
+                          "--info-file", "Editor.info", "--agent-token-text", token)[0]
+        for item in lists_of(agent):
+            s.save("lists", item)
+        s.save("publication", lists_of(agent)[1].split(lists_of(agent)[1][:1])[6])
+        info = os.path.join(work, "Editor.info")
+        for extra in (["--installer", setup], ["--inform-file", setup, "--inform-url",
+                                               "http://127.0.0.1/buy"]):
+            s.run("info", "--out", info, "--version", "5", "--base-url",
+                  "http://127.0.0.1/upd", "--sign-key", key + ".key", "--sequence", "42",
+                  *extra)
+            s.save("publication", open(info, "rb").read())
+
+        for text in DESCRIPTOR_TEXTS:
+            s.save("descriptor_texts", text)
         branding_seeds(s)
     finally:
         shutil.rmtree(work)

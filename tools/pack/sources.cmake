@@ -20,6 +20,11 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/version_resource.cpp
   tools/pack/stub_branding.cpp
   tools/pack/stub_location.cpp
+  tools/pack/signing_commands.cpp
   tools/pack/commands.cpp)
 set(ZELKOR_PACK_MAIN tools/pack/main.cpp)
 
+# Keys and signatures: OpenSSL's libcrypto natively; the MinGW builder has
+# no crypto library from Debian and says so.
+set(ZELKOR_PACK_CRYPTO_NATIVE tools/pack/signing_openssl.cpp)
+set(ZELKOR_PACK_CRYPTO_WIN tools/pack/signing_unavailable.cpp)
