@@ -201,6 +201,29 @@ TEST(StubBranding, TheImageStaysLoadableAndItsPackageOffsetsConsistent) {
               Find(Resources(branded), kResourceVersion)->data);
 }
 
+TEST(StubBranding, ANonZeroChecksumIsSetAnewOverTheFinishedImage) {
+    REQUIRE_PRODUCT_STUB(stub);
+    PeLayout layout;
+    std::string error;
+    ASSERT_TRUE(ReadPeLayout(stub, &layout, &error));
+    const uint32_t at = layout.optionalOffset + 64;
+    for (uint32_t stored : {0u, 1u}) {
+        std::string image = stub, branded;
+        PutU32(&image, at, stored);
+        // An icon that makes the image, and so its logical size, grow.
+        StubBranding branding;
+        branding.icon = Icon({{64, BitmapIconImage(64, 7)}});
+        ASSERT_TRUE(BrandStubImage(image, branding, &branded, &error)) << error;
+        ASSERT_NE(branded.size(), image.size());
+        // Taken after the logical size was written, the last change.
+        EXPECT_EQ(GetU32(branded, at), stored ? PeChecksum(branded, at) : 0u);
+    }
+    // Words summed with the carry folded back, the field left out, and the
+    // file's length added.
+    EXPECT_EQ(PeChecksum(std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8), 4), 3u + 8u);
+    EXPECT_EQ(PeChecksum(std::string("\xFF\xFF\x01", 3), 100), 1u + 3u);
+}
+
 TEST(StubBranding, ABrandedStubCanBeBrandedAgain) {
     REQUIRE_PRODUCT_STUB(image);
     std::string error, once, twice;
@@ -250,6 +273,7 @@ TEST(StubBranding, ImagesItCannotRewriteAreRefused) {
         {"PE header beyond the file", 0x3C, 0x7FFFFFFF},
         {"file alignment not a power of two", layout.optionalOffset + 36, 0x300},
         {"section beyond the file", layout.sections.back().entryOffset + 16, 0x7FFFFFFF},
+        {"resources over the headers", resources->entryOffset + 20, 0},
     };
     for (const Case& c : cases) {
         std::string bad = image;
@@ -379,7 +403,9 @@ TEST(VersionResource, OptionsAndTheirMistakes) {
 
     std::string resource;
     EXPECT_FALSE(BuildVersionResource({{"FileVersion", "beta"}}, &resource, &error));
-    for (const char* text : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\xFF"}) {
+    for (const std::string& text :
+         {std::string("\xC3"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
+          std::string("\xF4\x90\x80\x80"), std::string("a\xFF"), std::string("a\0b", 3)}) {
         EXPECT_FALSE(BuildVersionResource({{"ProductName", text}}, &resource, &error)) << text;
         EXPECT_NE(error.find("ProductName"), std::string::npos);
     }

@@ -60,7 +60,9 @@ bool ReadPeLayout(const std::string& image, PeLayout* layout, std::string* error
     if (size < 0x40 || image[0] != 'M' || image[1] != 'Z') return Fail(error, "no MZ header");
     PeLayout l;
     l.peOffset = GetU32(image, 0x3C);
-    if (uint64_t(l.peOffset) + 24 > size || image.compare(l.peOffset, 4, std::string("PE\0\0", 4)))
+    // The loader wants the header on a 32-bit boundary, and so do its fields.
+    if (l.peOffset % 4 != 0 || uint64_t(l.peOffset) + 24 > size ||
+        image.compare(l.peOffset, 4, std::string("PE\0\0", 4)))
         return Fail(error, "no PE signature where the DOS header points");
     const uint32_t sectionCount = GetU16(image, l.peOffset + 6);
     const uint32_t optionalSize = GetU16(image, l.peOffset + 20);
@@ -100,6 +102,8 @@ bool ReadPeLayout(const std::string& image, PeLayout* layout, std::string* error
         s.rawPointer = GetU32(image, at + 20);
         s.entryOffset = at;
         if (RawEnd(s) > size) return Fail(error, "a section that runs past the end of the file");
+        if (s.rawSize != 0 && s.rawPointer < l.sizeOfHeaders)
+            return Fail(error, "a section whose data lies in the headers");
         if (s.virtualAddress < lastAddress || s.virtualAddress % l.sectionAlignment != 0)
             return Fail(error, "sections out of order or unaligned");
         lastAddress = uint32_t(std::min<uint64_t>(
@@ -205,9 +209,17 @@ bool ReplaceResourceSection(const std::string& image, const std::string& content
     PutU32(&out, l.optionalOffset + kOptSizeOfImage, uint32_t(imageSize));
     const uint32_t initialized = GetU32(out, l.optionalOffset + kOptInitializedData);
     PutU32(&out, l.optionalOffset + kOptInitializedData, initialized - rsrc.rawSize + newRaw);
-    const uint32_t checksumAt = l.optionalOffset + kOptChecksum;
-    if (GetU32(out, checksumAt) != 0) PutU32(&out, checksumAt, PeChecksum(out, checksumAt));
+    if (!RefreshPeChecksum(&out)) return Fail(error, "an image that no longer reads");
     *rebuilt = std::move(out);
+    return true;
+}
+
+bool RefreshPeChecksum(std::string* image) {
+    PeLayout l;
+    std::string error;
+    if (!ReadPeLayout(*image, &l, &error)) return false;
+    const uint32_t at = l.optionalOffset + kOptChecksum;
+    if (GetU32(*image, at) != 0) PutU32(image, at, PeChecksum(*image, at));
     return true;
 }
 

@@ -61,5 +61,8 @@ bool ReplaceResourceSection(const std::string& image, const std::string& content
 
 // The PE checksum of `image` with the field itself taken as zero.
 uint32_t PeChecksum(const std::string& image, uint32_t checksumOffset);
+// Sets a non-zero checksum field anew after a change (linkers leave it 0
+// unless asked; then it stays 0). False for no PE image.
+bool RefreshPeChecksum(std::string* image);
 
 } // namespace zelkor

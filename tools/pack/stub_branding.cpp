@@ -135,6 +135,8 @@ bool BrandStubImage(const std::string& image, const StubBranding& branding, std:
         PutU32(&out, kLogicalSizeHighOffset, 0);
         PutU32(&out, kLogicalSizeLowOffset, uint32_t(out.size()));
     }
+    // Last: the checksum, where there is one, covers the logical size too.
+    RefreshPeChecksum(&out);
     *branded = std::move(out);
     return true;
 }

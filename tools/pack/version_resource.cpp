@@ -48,7 +48,8 @@ const std::string* Find(const VersionStrings& strings, const char* key) {
     return nullptr;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
+// and no NUL, which would end the value early for the reader.
 bool Utf16From(const std::string& text, std::u16string* out) {
     out->clear();
     for (size_t i = 0; i < text.size();) {
@@ -66,7 +67,8 @@ bool Utf16From(const std::string& text, std::u16string* out) {
             c = c << 6 | (next & 0x3F);
         }
         static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+        if (c == 0 || c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            return false;
         if (c >= 0x10000) {
             *out += char16_t(0xD800 + ((c - 0x10000) >> 10));
             *out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
