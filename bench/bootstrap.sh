@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The peer installer's builder for the benchmark (Debian's nsis); quiet when
-# it is already there.
+# What the benchmark needs beside the build: the peer installer's builder
+# (Debian's nsis) and curl, the download's yardstick; quiet when both are
+# there.
 set -euo pipefail
-command -v makensis >/dev/null 2>&1 && exit 0
+need=()
+command -v makensis >/dev/null 2>&1 || need+=(nsis)
+command -v curl >/dev/null 2>&1 || need+=(curl)
+[ ${#need[@]} -eq 0 ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "bench: installing nsis"
+echo "bench: installing ${need[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends nsis >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null

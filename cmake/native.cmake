@@ -61,3 +61,5 @@ endif()
 
 enable_testing()
 add_subdirectory(tests)
+
+include(cmake/install.cmake)

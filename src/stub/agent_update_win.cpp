@@ -89,6 +89,8 @@ bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& insta
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
     if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    // Gone before the user hears how it went.
+    DeleteFileA(installer.c_str());
 
     bool answer = true;
     if (result && (downloaded.InformFinish() || state.interactiveMode == 1)) {
@@ -99,7 +101,7 @@ bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& insta
             AgentNoticeBox(text16, false);
     }
     if (restart && answer) {
-        const KernelHandle started(RunProgram(program, SW_SHOWNORMAL));
+        const KernelHandle started(RunProgram(program, Text(), SW_SHOWNORMAL));
     }
     return result;
 }
@@ -161,10 +163,10 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
 void ReStartAutoUpdateExe() {
     LogLine(".. ReStartAutoUpdateExe() - Start");
     if (Agent().stopCountdown <= 0) {
-        const Text command = RestartAgentCommand(
-            ProgramDir(true), OwnDescriptor().GetAgentExeName(), EncodeTransientOverrides());
-        LogLine(".. WinExec - %", command);
-        const KernelHandle started(RunProgram(command, SW_HIDE));
+        const Text agent = ProgramDir(true) + OwnDescriptor().GetAgentExeName();
+        const Text args = RestartAgentArgs(EncodeTransientOverrides());
+        LogLine(".. WinExec - \"%\" %", agent, args);
+        const KernelHandle started(RunProgram(agent, args, SW_HIDE));
         WaitPumping(1000, 0);
         LogLine(".. PostMessage(WM_DESTROY)");
         PostMessageA(MainWindow(), WM_DESTROY, 0, 0);

@@ -65,7 +65,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     Text error;
     bool downloaded = false;
     Text packagePath = WebPackagePath(baseLocation, fileName);
-    const bool hidden = HasSwitch("/hide") || own.IsHiddenSetup();
+    const bool hidden = IsHiddenRun(ui, own);
     const int charset = own.GetLangCharset();
     const Text buttons = own.GetLangText("BtnText", kDefaultButtonCaptions);
     const Text url = WebPackageUrl(baseLocation, fileName);

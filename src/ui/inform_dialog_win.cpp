@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/inform_layout.h"
+#include "util/system_library.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -110,7 +111,7 @@ bool RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
     state = InformState();
     state.address = address;
     bool cutShort = false;
-    const Library richEdit(LoadLibraryA("RICHED32.DLL"));
+    const Library richEdit(LoadSystemLibrary("RICHED32.DLL"));
     const GdiObject buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
     const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 

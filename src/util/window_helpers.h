@@ -8,7 +8,8 @@
 
 namespace zelkor {
 
-// Dispatches every pending message of the thread, then sleeps `sleepMs`.
+// Dispatches every pending message of the thread, then sleeps `sleepMs`
+// (0: returns at once).
 void PumpMessages(DWORD sleepMs);
 // Waits `ms` while dispatching messages; slice 0 means ms / 10 within 1..25.
 void WaitPumping(DWORD ms, DWORD sliceMs);

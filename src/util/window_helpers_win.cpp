@@ -25,7 +25,8 @@ void PumpMessages(DWORD sleepMs) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    Sleep(sleepMs);
+    // Sleep(0) would still give the processor away.
+    if (sleepMs) Sleep(sleepMs);
 }
 
 void WaitPumping(DWORD ms, DWORD sliceMs) {

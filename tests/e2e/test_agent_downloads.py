@@ -10,14 +10,11 @@ fetch never writes or deletes that file."""
 import os
 import shutil
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
-import zelkor_gui as gui  # noqa: E402
-import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
-from update_kit import APP, UpdateScenario, log_texts  # noqa: E402
+from update_kit import APP, UpdateScenario  # noqa: E402
 
 DIALOG = 'ZRichEditBox'
 INFORM_AGENT = 'DlAgent.exe'
@@ -68,39 +65,9 @@ class UpdateDownloads(UpdateScenario):
         self.assertEqual(self.copies_of(setup), [], 'the installer stayed')
 
 
-class InformDownloads(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = gui.Desktop('agent_downloads_inform')
-        cls.desktop.host(INFORM_AGENT, 'X_' + INFORM_AGENT)
-
-    def setUp(self):
-        agents.set_up_plain_agent(self, 'agent_downloads_inform', INFORM_AGENT)
-        self.original = os.path.join(self.folder, 'Editor.original')
-        z.pack('original', '--out', self.original, '--version', '1', '--probe-interval', '-1')
-        self.log = os.path.join(self.folder, 'X_DlAgent.log')
-        agents.start_clean(self.desktop, INFORM_AGENT)
-
-    def tearDown(self):
-        agents.stop_resident(self.desktop, self.agent)
-        self.server.stop()
-
-    def publish(self, version, page, name='News.txt', **options):
-        page_file = os.path.join(self.folder, 'page-%d.txt' % version)
-        z.pack('token-file', '--token', 'publisher', '--out', page_file, '--page-text', page)
-        shutil.copy(page_file, os.path.join(self.served, name))
-        z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version',
-               str(version), '--stamp', str(version), '--base-url', self.server.url('upd'),
-               '--inform-name', name, '--inform-size', str(os.path.getsize(page_file)))
-        if options:
-            self.server.configure('/upd/' + name, **options)
-
-    def version(self):
-        return kit.record_fields(self.original).get('VersionOriginal')
-
-    def inform_results(self):
-        return [t.rsplit(' ', 1)[1] for t in log_texts(self.log)
-                if 'PerformAutoInform() - END' in t]
+class InformDownloads(agents.InformScenario):
+    scenario = 'agent_downloads_inform'
+    agent_name = INFORM_AGENT
 
     def show_and_close(self, text):
         self.assertTrue(z.wait_until(lambda: self.desktop.exists(DIALOG), 60), 'no page')
@@ -109,13 +76,13 @@ class InformDownloads(unittest.TestCase):
         self.assertTrue(z.wait_until(lambda: not self.desktop.exists(DIALOG), 20))
 
     def test_a_cut_page_never_shows_the_page_shown_before(self):
-        self.publish(5, 'Version 5 is out.')
+        self.publish_page(5, 'Version 5 is out.')
         with self.desktop.lock():
             self.assertEqual(z.run(self.agent, '/TEST=0'), 0)
             self.show_and_close('Version 5 is out.')
             self.assertTrue(z.wait_until(lambda: self.version() == '5', 20))
 
-            self.publish(6, 'Version 6 is out, at last.', cut_after=20)
+            self.publish_page(6, 'Version 6 is out, at last.', cut_after=20)
             self.assertEqual(z.run(self.agent, '/TEST=0'), 0)
             ended_or_shown = z.wait_until(
                 lambda: len(self.inform_results()) >= 2 or self.desktop.exists(DIALOG), 90, 0.2)
@@ -127,7 +94,7 @@ class InformDownloads(unittest.TestCase):
     def test_a_descriptor_naming_the_agent_leaves_it_alone(self):
         with open(self.agent, 'rb') as f:
             agent = f.read()
-        self.publish(5, 'Version 5 is out.', name=INFORM_AGENT)
+        self.publish_page(5, 'Version 5 is out.', name=INFORM_AGENT)
         with self.desktop.lock():
             self.assertEqual(z.run(self.agent, '/TEST=0'), 0)
             self.show_and_close('Version 5 is out.')

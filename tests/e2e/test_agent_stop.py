@@ -8,12 +8,10 @@ anything is shut down or run, without a box flickering while the program
 runs, and the agent stops."""
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
-import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
 from update_kit import AGENT, TOKEN, UpdateScenario, log_texts  # noqa: E402
 
@@ -53,50 +51,25 @@ class StopDuringUpdate(UpdateScenario):
         self.assertEqual(self.copies_of(setup), [], 'the installer stayed')
 
 
-class StopDuringInformPage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = gui.Desktop('agent_stop_inform')
-        cls.desktop.host(INFORM_AGENT, 'X_' + INFORM_AGENT)
-
-    def setUp(self):
-        agents.set_up_plain_agent(self, 'agent_stop_inform', INFORM_AGENT)
-        self.original = os.path.join(self.folder, 'Editor.original')
-        z.pack('original', '--out', self.original, '--version', '1', '--probe-interval', '-1')
-        self.log = os.path.join(self.folder, 'X_StopAgent.log')
-        agents.start_clean(self.desktop, INFORM_AGENT)
-
-    def tearDown(self):
-        agents.stop_resident(self.desktop, self.agent)
-        self.server.stop()
-
-    def publish(self, version, page):
-        inform = os.path.join(self.served, 'News.txt')
-        z.pack('token-file', '--token', 'publisher', '--out', inform, '--page-text', page)
-        z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version',
-               str(version), '--stamp', str(version), '--base-url', self.server.url('upd'),
-               '--inform-file', inform)
-
-    def version(self):
-        return kit.record_fields(self.original).get('VersionOriginal')
+class StopDuringInformPage(agents.InformScenario):
+    scenario = 'agent_stop_inform'
+    agent_name = INFORM_AGENT
 
     def test_a_stop_closes_the_page_and_the_agent_ends(self):
-        self.publish(5, 'Version 5 is out.')
+        self.publish_page(5, 'Version 5 is out.')
         with self.desktop.lock():
             self.assertEqual(z.run(self.agent, '/TEST=0'), 0)
             # While the first page is up (its tick busy), the next page and
             # the stop request with a probe on the same tick.
             self.assertTrue(z.wait_until(lambda: self.desktop.exists(DIALOG), 60), 'no page')
-            self.publish(6, 'Version 6 is out.')
+            self.publish_page(6, 'Version 6 is out.')
             self.assertEqual(z.run(self.agent, '/STOP=0', '/TEST=0'), 0)
             self.assertTrue(self.desktop.close(DIALOG))
             self.assertTrue(z.wait_until(lambda: self.version() == '5', 20))
             stopped = z.wait_until(lambda: not os.path.exists(self.copy), 90)
             self.assertFalse(self.desktop.exists(DIALOG), 'a page stayed on screen')
             self.assertTrue(stopped, 'the agent did not stop')
-        results = [t.rsplit(' ', 1)[1] for t in log_texts(self.log)
-                   if 'PerformAutoInform() - END' in t]
-        self.assertEqual(results, ['TRUE', 'FALSE'])
+        self.assertEqual(self.inform_results(), ['TRUE', 'FALSE'])
         self.assertEqual(self.version(), '5')
 
 

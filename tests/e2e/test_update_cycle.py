@@ -5,7 +5,9 @@ built with CreateAgent installs the sample application, its agent and the
 written with zelkor-pack appears; the copy probes on its schedule, asks,
 downloads, closes the application with WM_CLOSE, runs the new engine with
 "/OriginalInfoFile=", records the new version, restarts the application
-and hands over to the new plain agent. Publisher mistakes end cleanly."""
+and hands over to the new plain agent; the same over HTTPS, and a site
+whose certificate cannot be trusted is not used. Publisher mistakes end
+cleanly."""
 import os
 import shutil
 import sys
@@ -16,6 +18,8 @@ import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
 from update_kit import (AGENT, APP, TEST_MODE_KEY, UpdateScenario, fields,  # noqa: E402
                         log_texts, subprocess_reg)
+import tls_kit  # noqa: E402
+from http_server import TestServer  # noqa: E402
 
 
 class UpdateCycle(UpdateScenario):
@@ -50,11 +54,47 @@ class UpdateCycle(UpdateScenario):
         self.assertTrue(self.logged('/_ZZ=99 /WAIT=10 /TRANSIENT=|255|255|255|255|255|255|'))
         self.assertTrue(self.logged('.. PostMessage(WM_DESTROY)'))
         self.assertTrue(self.logged('DeleteMySelf'))
-        self.assertTrue(self.logged('X_EdAgent.exe /TRANSIENTx=|255|255|255|255|255|255|', 60))
+        self.assertTrue(self.logged('X_EdAgent.exe" /TRANSIENTx=|255|255|255|255|255|255|', 60))
         self.assertTrue(z.wait_until(self.resident_runs, 30))
         requests = [r['path'] for r in self.server.requests()]
         self.assertIn('/upd/Editor.info', requests)
         self.assertIn('/upd/Setup2.exe', requests)
+
+    def serve_over_https(self, authority_name, host=tls_kit.HOST):
+        """The publisher's site over HTTPS from here on: a certificate for
+        `host` from a new authority; returns the authority."""
+        authority = tls_kit.Authority(os.path.join(self.folder, 'pki'), authority_name)
+        self.server.stop()
+        self.server = TestServer(os.path.dirname(self.served),
+                                 z.work_dir('update_cycle_server_https_' + self._testMethodName),
+                                 tls=authority.server(host), host=tls_kit.HOST)
+        return authority
+
+    def test_update_over_https(self):
+        authority = self.serve_over_https('Zelkor Update Authority')
+        with authority.trusted():
+            self.install_v1()
+            self.publish(self.release('Setup2.exe', 2, original=False))
+            self.start_agent()
+            self.assertTrue(self.logged('PerformAutoUpdate() - END    Result=TRUE', 90))
+        self.assertEqual(self.installed()['VersionOriginal'], '2')
+        self.assertFalse(os.path.exists(os.path.join(self.app, 'Setup2.exe')))
+        requests = {(r['path'], r['status']) for r in self.server.requests()}
+        self.assertIn(('/upd/Editor.info', 200), requests)
+        self.assertIn(('/upd/Setup2.exe', 200), requests)
+
+    def test_update_site_it_cannot_trust_is_not_used(self):
+        # Its authority is never trusted here.
+        self.serve_over_https('Zelkor Stranger')
+        self.install_v1()
+        self.publish(self.release('Setup2.exe', 2, original=False))
+        self.start_agent()
+        self.assertTrue(self.logged('GetOkToPerformAU = 0', 60))
+        self.assertFalse(any('PerformAutoUpdate' in t for t in log_texts(self.log)))
+        self.assertEqual(self.installed()['VersionOriginal'], '1')
+        self.assertFalse(os.path.exists(os.path.join(self.app, 'Editor.info')))
+        # The handshake failed: not one request reached the server.
+        self.assertEqual(self.server.requests(), [])
 
     def test_message_box_method_asks_until_the_program_has_ended(self):
         self.install_v1()

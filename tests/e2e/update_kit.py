@@ -12,6 +12,7 @@ import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
+from agent_kit import log_texts  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
 AGENT = 'EdAgent.exe'

@@ -8,6 +8,8 @@
 #include "block_report.h"
 #include "descriptor_commands.h"
 #include "language_file.h"
+#include "stub_branding.h"
+#include "stub_location.h"
 #include "signing_commands.h"
 #include "token_writer.h"
 #include "volume_set.h"
@@ -109,13 +111,18 @@ int RunTokenFile(const TokenFileOptions& options, std::FILE* out, std::FILE* err
 
 bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::string>* volumes,
                              std::string* error) {
+    std::string stubPath = options.stubPath;
+    if (stubPath.empty() && !FindDefaultStub(&stubPath, error)) return false;
     std::string stubFile;
     std::string image;
-    if (!ReadPart(options.stubPath, "stub", &stubFile, error)) return false;
+    if (!ReadPart(stubPath, "stub", &stubFile, error)) return false;
     if (!StubImageOf(stubFile, &image, error)) {
-        *error = "stub " + options.stubPath + ": " + *error;
+        *error = "stub " + stubPath + ": " + *error;
         return false;
     }
+    if (!BrandStubFromOptions(options.iconPath, options.versionInfo, options.outPath, &image,
+                              error))
+        return false;
 
     PackageDescription package = options.package;
     if (!options.languageListFile.empty() &&
