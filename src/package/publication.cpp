@@ -137,16 +137,18 @@ PublicationCheck CheckPublication(const Text& keyItem, const Text& content, int6
 }
 
 Text PublicationRefusal(PublicationVerdict verdict) {
-    static const char* const kReasons[] = {"damaged key",
-                                           "no signature",
-                                           "bad signature",
-                                           "no cryptography",
-                                           "older than the last one taken",
-                                           "already taken",
-                                           "expired",
-                                           "wrong SHA-256"};
-    if (verdict == PublicationVerdict::Accepted) return Text();
-    return Text("Publication refused: ") + kReasons[int(verdict) - 1];
+    // Whole texts: the stub's code is tighter than its constants.
+    static const char* const kReasons[] = {
+        "Publication refused: damaged key",
+        "Publication refused: no signature",
+        "Publication refused: bad signature",
+        "Publication refused: no cryptography",
+        "Publication refused: older than the last one taken",
+        "Publication refused: already taken",
+        "Publication refused: expired",
+        "Publication refused: wrong SHA-256",
+    };
+    return verdict == PublicationVerdict::Accepted ? Text() : Text(kReasons[int(verdict) - 1]);
 }
 
 } // namespace zelkor

@@ -47,8 +47,11 @@ void FetchLocal(const Text& source, const Text& target, int kind, Text& content,
 
 } // namespace
 
+// The installer's name ends in ".exe": the extraction writes the new agent
+// only from a volume named like a program, and without it an update would
+// keep the old agent (and its old key).
 Text AgentDownloadPath(int kind) {
-    return ProgramPath() + (kind == kDownloadUpdate ? ".update" : ".inform");
+    return ProgramPath() + (kind == kDownloadUpdate ? ".update.exe" : ".inform");
 }
 
 bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, Text& errorText) {

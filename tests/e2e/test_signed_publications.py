@@ -21,12 +21,12 @@ import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import installer_kit as kit  # noqa: E402
 import agent_kit as agents  # noqa: E402
+import update_kit  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
-AGENT = 'SgAgent.exe'
-APP = 'Editor.exe'
-TOKEN = 'publisher-token'
-TEST_MODE_KEY = agents.TEST_MODE_KEY
+AGENT = update_kit.AGENT
+APP = update_kit.APP
+TOKEN = update_kit.TOKEN
 DIGEST = 'Publication refused: wrong SHA-256'
 OTHER_KEY = 'Publication refused: bad signature'
 NO_SIGNATURE = 'Publication refused: no signature'
@@ -47,7 +47,6 @@ def make_keys(folder, *names):
 
 
 log_texts = agents.log_texts
-reg = agents.reg
 
 
 def digest(path):
@@ -55,35 +54,14 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-class SignedUpdates(unittest.TestCase):
+class SignedUpdates(update_kit.UpdateScenario):
+    scenario = 'signed_updates'
+
     @classmethod
     def setUpClass(cls):
-        cls.desktop = gui.Desktop('signed_updates')
-        cls.desktop.host(AGENT, 'X_' + AGENT, APP)
+        super().setUpClass()
         cls.keys = make_keys(z.work_dir('signed_updates_keys'), 'publisher', 'successor',
                              'intruder')
-
-    def setUp(self):
-        self.folder = z.work_dir('signed_updates_' + self._testMethodName)
-        self.app = os.path.join(self.folder, 'app')
-        self.served = os.path.join(self.folder, 'served', 'upd')
-        os.makedirs(self.app)
-        os.makedirs(self.served)
-        self.server = TestServer(os.path.dirname(self.served),
-                                 z.work_dir('signed_updates_server_' + self._testMethodName))
-        self.record = os.path.join(self.folder, 'engine.txt')
-        self.log = os.path.join(self.app, 'X_' + os.path.splitext(AGENT)[0] + '.log')
-        reg('delete', TEST_MODE_KEY)
-        agents.start_clean(self.desktop, AGENT)
-
-    def tearDown(self):
-        # After a hand-over the new plain agent waits 10 s before its copy.
-        if any('PerformAutoUpdate() - END    Result=TRUE' in t for t in log_texts(self.log)):
-            z.wait_until(lambda: sum('Create X_ File' in t for t in log_texts(self.log)) >= 2
-                         and self.resident_runs(), 120, 0.5)
-        agents.stop_resident(self.desktop, os.path.join(self.app, AGENT))
-        self.server.stop()
-        reg('delete', TEST_MODE_KEY)
 
     # The publisher's side.
 
@@ -131,14 +109,6 @@ class SignedUpdates(unittest.TestCase):
         for name in (AGENT, APP, 'Editor.original'):
             self.assertTrue(os.path.exists(os.path.join(self.app, name)), name)
 
-    def start_agent(self):
-        env = kit.engine_env(self.record, complete=1)
-        self.assertEqual(z.run(os.path.join(self.app, AGENT), env=env, timeout=60), 0)
-        self.assertTrue(z.wait_until(self.resident_runs, 30), 'no resident copy')
-
-    def resident_runs(self):
-        return self.desktop.exists(agents.copy_class(AGENT))
-
     def count(self, text):
         return sum(text in t for t in log_texts(self.log))
 
@@ -156,12 +126,6 @@ class SignedUpdates(unittest.TestCase):
                 'PerformAutoUpdate() - END' in t for t in log_texts(self.log)[before:]), 180,
                 0.2))
         return log_texts(self.log)[before:]
-
-    def installed(self):
-        return fields(os.path.join(self.app, 'Editor.original'))
-
-    def engine_runs(self):
-        return [v for k, v in kit.read_record(self.record) if k == 'commandline']
 
     def app_files(self):
         """The application folder's files and their digests, less what the
