@@ -118,7 +118,7 @@ class DownloadBench:
         os.makedirs(folder)
         exe = os.path.join(folder, 'websetup.exe')
         self.sh(self.bench.pack, 'build', '--stub', self.bench.stub, '--out', exe,
-                      '--web-installer', '--web-base-url', server.url().rstrip('/'),
+                      '--web-installer', '--unsigned', '--web-base-url', server.url().rstrip('/'),
                       '--web-setup-name', FULL, '--web-setup-size', str(self.full_size),
                       '--web-token-text', TOKEN)
         self.clear_temp(FULL)
@@ -143,7 +143,7 @@ class DownloadBench:
         agent_name = 'BenchAgent%s%d.exe' % (name, run)
         agent = os.path.join(folder, agent_name)
         self.sh(self.bench.pack, 'build', '--stub', self.bench.stub, '--out', agent,
-                      '--auto-update-prog', '--agent-name', agent_name, '--info-file',
+                      '--auto-update-prog', '--unsigned', '--agent-name', agent_name, '--info-file',
                       'Bench.info', '--update-base-url', server.url().rstrip('/'),
                       '--agent-token-text', TOKEN)
         self.sh(self.bench.pack, 'original', '--out',

@@ -65,7 +65,7 @@ class Branding(unittest.TestCase):
         cls.exe = os.path.join(cls.folder, 'EditorSetup.exe')
         cls.installed = os.path.join(cls.folder, 'installed')
         options = ['--icon', cls.icon, '--version-info', 'Version=5.2.1',
-                   '--create-agent', '--agent-name', 'EditorAgent.exe']
+                   '--create-agent', '--agent-name', 'EditorAgent.exe', '--unsigned']
         for key, value in VERSION_INFO.items():
             options += ['--version-info', '%s=%s' % (key, value)]
         kit.build_installer(cls.exe, cls.payload, *options,

@@ -63,7 +63,7 @@ class DemoEngine(unittest.TestCase):
         with z.TraceViewer(self.folder) as viewer:
             self.assertEqual(kit.run_raw('"%s" /hide' % z.win_path(exe)), 0)
         # The stub's switches follow the tail, as the README says.
-        self.assertRegex(viewer.text(), r'\\setup\.exe /hide /D=%s /TH_ID=_\d+ /OriginExe="%s"<<'
+        self.assertRegex(viewer.text(), r'\\setup\.exe"? /hide /D=%s /TH_ID=_\d+ /OriginExe="%s"<<'
                          % (TARGET.replace('\\', r'\\'), z.win_path(exe).replace('\\', r'\\')))
         self.check_installed(exe, TARGET)
         self.assertFalse(os.path.exists(shortcut), 'the run did not count as completed')

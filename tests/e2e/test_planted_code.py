@@ -138,7 +138,7 @@ class PlantedLibraries(unittest.TestCase):
         server = TestServer(served, folder)
         try:
             exe = os.path.join(folder, self.desktop.installer)
-            z.pack('build', '--stub', z.STUB, '--out', exe, '--web-installer',
+            z.pack('build', '--stub', z.STUB, '--out', exe, '--web-installer', '--unsigned',
                    '--web-base-url', server.url().rstrip('/'), '--web-setup-name', full_name,
                    '--web-setup-size', str(os.path.getsize(full)), '--web-token-text', TOKEN)
             planted = self.plant_beside(folder)
@@ -186,8 +186,8 @@ class PlantedPrograms(unittest.TestCase):
         agent_name = 'plantedagent.exe'
         agent = os.path.join(apps, 'My Apps', agent_name)
         os.makedirs(os.path.dirname(agent))
-        z.pack('build', '--stub', z.STUB, '--out', agent, '--auto-update-prog', '--agent-name',
-               agent_name)
+        z.pack('build', '--stub', z.STUB, '--out', agent, '--auto-update-prog', '--unsigned',
+               '--agent-name', agent_name)
         planted = Planted(apps)
         planted.program(os.path.join(apps, 'My.exe'))
         copy = os.path.join(os.path.dirname(agent), 'X_' + agent_name)

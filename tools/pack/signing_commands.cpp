@@ -353,7 +353,7 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
                            "it needs --web-installer and --sign-key");
     if (signing.keyFile.empty()) {
         if ((agent || web) && !signing.unsignedWanted)
-            return Fail(error, std::string("an ") + (agent ? "update agent" : "web installer") +
+            return Fail(error, std::string(agent ? "an update agent" : "a web installer") +
                                    " runs code that it downloads: give --sign-key KEY "
                                    "(zelkor-pack keygen), or --unsigned to build one that "
                                    "anyone who can change the download can make run code");
