@@ -56,7 +56,9 @@ bool ShutDownProgram(const Text& program, const Text& method) {
 
 // Steps 7 to 15 for an installer that this update downloaded and checked:
 // shut the program down, run the installer, record, tell, restart.
-bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& installed,
+// `held`: the installer, held from its check; let go so that it can go.
+bool InstallUpdate(const Text& installer, HeldFile& held,
+                   const InstalledUpdateDescriptor& installed,
                    const DownloadedUpdateDescriptor& downloaded, bool& setupFolderBusy) {
     Marker(7);
     // A stop request, or a setup folder that another run holds (the
@@ -90,6 +92,7 @@ bool InstallUpdate(const Text& installer, const InstalledUpdateDescriptor& insta
     const bool result = run.completed;
     if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
     // Gone before the user hears how it went.
+    held.Close();
     DeleteFileA(installer.c_str());
 
     bool answer = true;
@@ -152,7 +155,8 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
-    const bool result = ok && InstallUpdate(installer, installed, downloaded, setupFolderBusy);
+    const bool result =
+        ok && InstallUpdate(installer, held, installed, downloaded, setupFolderBusy);
     if (result && sequence) InstalledUpdateDescriptor().SetPublicationSequence(sequence);
     held.Close();
     // Declined, refused, stopped or ended early: no installer stays behind.
