@@ -239,7 +239,8 @@ class Output {
         if (!extras_.stream) return Put(bytes, count);
         pending_.append(reinterpret_cast<const char*>(bytes), count);
         if (pending_.size() < kWriteChunk) return true;
-        const bool ok = Put(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
+        const bool ok =
+            Put(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
         pending_.clear();
         return ok;
     }
@@ -267,7 +268,9 @@ class Output {
 #endif
     }
 
-    void Finish() { CloseFile(); }
+    void Finish() {
+        CloseFile();
+    }
     uint64_t Files() const {
         return files_;
     }

@@ -6,22 +6,10 @@
 #include <memory>
 
 #include "package/byte_source.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace zelkor {
-
-// How a write meets the file it names.
-enum class WriteMode {
-    // Created, or emptied when it exists (the agent copy).
-    Replace,
-    // The first bytes of a file of the package: created new, and the write
-    // fails when a file of that name exists, so that nothing found in the
-    // destination is ever appended to or run.
-    CreateNew,
-    // The next bytes of the file the last CreateNew write created; a host
-    // may keep that file open from one write to the next.
-    Append,
-};
 
 class ExtractHost {
   public:
@@ -33,11 +21,11 @@ class ExtractHost {
 
     // Creates a folder with all missing parents.
     virtual bool CreateFolder(const Text& path) = 0;
-    // Writes the data; the file takes the DOS date when it is not 0 and
-    // every byte was written (the latest such date, once no more bytes
-    // follow).
-    virtual bool WriteFile(const Text& path, const Text& data, uint32_t dosDate,
-                           WriteMode mode) = 0;
+    // Writes the data, opening the file as `how` says; the file takes the
+    // DOS date when it is not 0 and every byte was written (the latest such
+    // date, once no more bytes follow). A host may keep the file of a
+    // CreateNew write open for the AppendExisting writes that follow it.
+    virtual bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) = 0;
     // The platform's text for the last error.
     virtual Text LastErrorText() = 0;
     virtual int64_t FileSize(const Text& path) = 0;

@@ -29,20 +29,14 @@ class WinExtractHost : public ExtractHost {
     // (or the end of the extraction): an open, a seek and a close per write
     // cost more than the writing. Its time is set once, after its last
     // bytes.
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, WriteMode mode) override {
-        if (mode == WriteMode::Replace) {
-            if (SameTextIgnoreCase(path, openPath_)) CloseFile();
-            return WriteFileText(path, data, dosDate, false);
-        }
-        if (mode == WriteMode::CreateNew) {
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
+        if (how != FileWrite::AppendExisting || !SameTextIgnoreCase(path, openPath_)) {
+            // Any other write lets the held file go first.
             CloseFile();
+            if (how != FileWrite::CreateNew) return WriteFileText(path, data, dosDate, how);
             open_.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (open_) openPath_ = path;
-        } else if (!SameTextIgnoreCase(path, openPath_)) {
-            // Appending goes only to the file this run created and holds.
-            SetLastError(ERROR_INVALID_HANDLE);
-            return false;
+            openPath_ = path;
         }
         DWORD written = 0;
         const bool complete =

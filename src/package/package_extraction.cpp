@@ -35,32 +35,25 @@ Text FolderOf(const Text& path) {
     return cut == Text::npos ? Text() : path.substr(0, cut);
 }
 
+// Paths upper-cased, each followed by "|" (no file name holds one), after
+// a leading "|".
+bool ListsPath(const Text& paths, const Text& path) {
+    // From the end: the pieces of one file follow each other.
+    return paths.rfind(FillText("|%|", UpperCaseAscii(path))) != Text::npos;
+}
+
 bool LooksLikeAgentHost(const Text& volumePath) {
     return EndsWith(".exe", volumePath, true) || EndsWith(".exe.001", volumePath, true);
 }
 
-// What the blocks of a run hand on to the next block.
-struct WriteState {
-    // One buffer for every block: a fresh one grown per block cost an
-    // allocation of fresh pages for each block, more than the copying.
-    Text pending;
-    // The file of the last block, and whether this run created it: only
-    // then does a next block of the same name go on with it.
-    Text file;
-    bool created = false;
-    // The last folder made for a name with a separator: a run of files in
-    // one folder makes it once.
-    Text folder;
-};
-
-// Writes one block's data to the file its header names: a new file is
-// created new, the next block of the same file goes on with it.
+// Writes one block's data to the file its header names: a file of its own
+// the first time, appended to that file by later pieces.
 class BlockWriter : public HeaderSplitter {
   public:
     BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, SaveFailures& failures,
-                WriteState& state)
+                Text& pending, Text& created, Text& folder)
         : destination_(destination), host_(host), runEntry_(runEntry), failures_(failures),
-          state_(state), pending_(state.pending) {
+          pending_(pending), created_(created), folder_(folder) {
         pending_.clear();
     }
 
@@ -89,9 +82,11 @@ class BlockWriter : public HeaderSplitter {
     bool writing_ = false;
     const char* refusal_ = nullptr;
     bool failed_ = false;
-    WriteState& state_;
     Text& pending_;
-    WriteMode mode_ = WriteMode::CreateNew;
+    Text& created_;
+    Text& folder_;
+    FileWrite how_ = FileWrite::CreateNew;
+    bool marksRun_ = false;
     uint64_t dataSize_ = 0;
     Text errorText_;
 };
@@ -100,26 +95,28 @@ bool BlockWriter::Header(const Text& header) {
     if (host_.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
-    if (parsed.marksRun) runEntry_ = parsed.runEntry;
+    marksRun_ = parsed.marksRun;
+    if (marksRun_) runEntry_ = parsed.runEntry;
     name_ = parsed.name;
     if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
     if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
     if (refusal_) return false;
     target_ = destination_ + "\\" + name_;
     stamp_ = parsed.stamp;
-    // Files in subfolders need their folder; the destination alone exists.
+    // Files in subfolders need their folder, made once for a run of files in
+    // it; the destination alone exists.
     if (HasSeparator(name_)) {
         const Text folder = FolderOf(target_);
-        if (!SameTextIgnoreCase(folder, state_.folder)) host_.CreateFolder(folder);
-        state_.folder = folder;
+        if (!SameTextIgnoreCase(folder, folder_)) host_.CreateFolder(folder);
+        folder_ = folder;
     }
     // One step per new file: the pieces of a continued file count once.
-    if (!SameTextIgnoreCase(target_, state_.file)) {
-        host_.Progress(1, 0, 0, 0, 1, Text());
-        state_.file = target_;
-        state_.created = false;
-    }
-    mode_ = state_.created ? WriteMode::Append : WriteMode::CreateNew;
+    const bool exists = host_.FileExists(target_);
+    if (!exists) host_.Progress(1, 0, 0, 0, 1, Text());
+    // Only a file this run made takes further pieces: whatever else stands
+    // at the name (put there by someone else) is never written to.
+    how_ =
+        exists && ListsPath(created_, target_) ? FileWrite::AppendExisting : FileWrite::CreateNew;
     writing_ = true;
     return true;
 }
@@ -134,13 +131,14 @@ bool BlockWriter::Data(const char* bytes, size_t count) {
 }
 
 void BlockWriter::Write(uint32_t stamp) {
-    if (!host_.WriteFile(target_, pending_, stamp, mode_)) {
+    if (!host_.WriteFile(target_, pending_, stamp, how_)) {
         failed_ = true;
         // Taken at once: the size and space queries below change it.
         errorText_ = host_.LastErrorText();
-    } else if (mode_ == WriteMode::CreateNew) {
-        state_.created = true;
-        mode_ = WriteMode::Append;
+    } else if (how_ == FileWrite::CreateNew) {
+        created_ += UpperCaseAscii(target_);
+        created_ += '|';
+        how_ = FileWrite::AppendExisting;
     }
     pending_.clear();
 }
@@ -149,6 +147,9 @@ void BlockWriter::Finish() {
     if (!writing_) return;
     if (!failed_) Write(stamp_);
     if (!failed_) return;
+    // An engine this run could not write whole is never run: what stands at
+    // its name is not (all) this run's.
+    if (marksRun_) runEntry_.clear();
     if (failures_.count < INT_MAX) ++failures_.count;
     if (failures_.count != 1) return;
     host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
@@ -161,8 +162,10 @@ class Extraction {
     Extraction(const ExtractOptions& options, ExtractHost& host, SaveFailures& failures)
         : options_(options), host_(host), failures_(failures) {
         record_.Clear();
-        // Data is appended at most one read piece past a chunk.
-        writes_.pending.reserve(kWriteChunk + kBlockReadPiece);
+        // Data is appended at most one read piece past a chunk. One buffer
+        // for every block: a fresh one grown per block cost an allocation of
+        // fresh pages for each block, more than the copying itself.
+        pending_.reserve(kWriteChunk + kBlockReadPiece);
     }
     ExtractOutcome Run();
 
@@ -185,7 +188,11 @@ class Extraction {
     // Counted over all volumes: only volume 1 carries the lists.
     uint32_t blockCount_ = 0;
     uint64_t listsEnd_ = 0;
-    WriteState writes_;
+    Text pending_;
+    // Every file this run made (see ListsPath).
+    Text created_ = "|";
+    // The last folder made for a name with a separator.
+    Text folder_;
 };
 
 ExtractOutcome Extraction::Run() {
@@ -290,7 +297,8 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
 }
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
-    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, writes_);
+    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_,
+                       created_, folder_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
     // Called off, not damaged: Run() withdraws the run entry.
@@ -319,7 +327,7 @@ void Extraction::WriteAgentCopy(ByteSource& source, const Text& volumePath) {
         return;
     }
     const Text target = options_.destination + "\\" + FileNamePart(options_.agentName);
-    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), WriteMode::Replace);
+    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), FileWrite::Replace);
     host_.TraceLine(UIntToText(host_.ProcessId()) + " New AU-Agent: " + target);
 }
 

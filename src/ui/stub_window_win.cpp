@@ -9,8 +9,10 @@
 #include "ui/message_box.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
+#include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/switches.h"
+#include "util/trace.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -190,8 +192,8 @@ HWND MainWindow() {
     return State().main;
 }
 
-void StopSetupTimer() {
-    KillTimer(State().main, kTimerId);
+bool StopSetupTimer() {
+    return KillTimer(State().main, kTimerId) != FALSE;
 }
 
 void StubProgress(int mode, int, int high, int position, int step, const Text&) {
@@ -261,6 +263,8 @@ namespace {
 
 class StubWindowRunUi final : public RunUi {
   public:
+    explicit constexpr StubWindowRunUi(bool unattended) : unattended_(unattended) {}
+
     void Caption(const Text& text, const Text& fontName, int fontSize, int charset) override {
         SetStubCaption(State().label, text, fontName, fontSize, charset);
     }
@@ -277,21 +281,42 @@ class StubWindowRunUi final : public RunUi {
         StubProgress(mode, low, high, position, step, text);
     }
     bool AskYesNo(const Text& text, const Text& title, int charset, const Text& buttons) override {
-        return zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);
+        return !Unanswered("Unattended, No: %: %", title, text) &&
+               zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);
     }
     bool AskOkCancel(const Text& text, const Text& title, int charset,
                      const Text& buttons) override {
-        return zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons);
+        return !Unanswered("Unattended, Cancel: %: %", title, text) &&
+               zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons);
     }
     void TellError(const Text& text, const Text& title, int charset, const Text& buttons) override {
-        ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
+        if (!Unanswered("Unattended: %: %", title, text))
+            ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
     }
+    bool Unattended() override { return unattended_; }
+
+  private:
+    // Nobody would see a box: its text goes to the trace and the log.
+    bool Unanswered(const char* pattern, const Text& title, const Text& text) {
+        if (!unattended_) return false;
+        const Text line = FillText(pattern, title, text);
+        Trace() << CurrentProcessId() << ' ' << line << EndLine;
+        DebugLog(line);
+        return true;
+    }
+
+    const bool unattended_;
 };
 
 } // namespace
 
 RunUi& StubWindowUi() {
-    static StubWindowRunUi ui;
+    static StubWindowRunUi ui(false);
+    return ui;
+}
+
+RunUi& UnattendedUi() {
+    static StubWindowRunUi ui(true);
     return ui;
 }
 

@@ -16,6 +16,9 @@ void WaitPumping(DWORD ms, DWORD sliceMs);
 // Waits until `object` is signalled, dispatching messages as they arrive;
 // a quit seen meanwhile is posted again once the wait is over.
 void WaitPumpingFor(HANDLE object);
+// True while a quit (a stop request) waits in the thread's queue; it stays
+// there for the loop it belongs to.
+bool QuitPending();
 void SetCancelAutoPlay(bool on);
 // The registered "QueryCancelAutoPlay" message, or 0 while not registered.
 UINT CancelAutoPlayMessage();

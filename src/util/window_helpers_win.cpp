@@ -59,6 +59,11 @@ void WaitPumpingFor(HANDLE object) {
     if (quit) PostQuitMessage(int(quitCode));
 }
 
+bool QuitPending() {
+    MSG message;
+    return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+}
+
 void SetCancelAutoPlay(bool on) {
     cancelAutoPlayMessage = on ? RegisterWindowMessageA("QueryCancelAutoPlay") : 0;
 }

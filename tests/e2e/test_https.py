@@ -46,7 +46,7 @@ class WebInstallOverHttps(unittest.TestCase):
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         exe = os.path.join(folder, self.desktop.installer)
-        z.pack('build', '--stub', z.STUB, '--out', exe, '--web-installer',
+        z.pack('build', '--stub', z.STUB, '--out', exe, '--web-installer', '--unsigned',
                '--web-base-url', server.url().rstrip('/'), '--web-setup-name', FULL,
                '--web-setup-size', str(os.path.getsize(self.full)), '--web-token-text', TOKEN)
         with gui.Installer(self.desktop, exe, os.path.join(folder, 'engine.rec'),

@@ -48,7 +48,7 @@ class InstallerRun(unittest.TestCase):
         self.assertRegex(setup_folder, r'\\SETUP_\d+$')
         self.assertEqual(
             re.sub(r'/TH_ID=_\d+', '/TH_ID=_N', command_line),
-            '%s\\setup.exe /Custom=1 /InstallTo="%s" /TH_ID=_N /OriginExe="%s"' %
+            '"%s\\setup.exe" /Custom=1 /InstallTo="%s" /TH_ID=_N /OriginExe="%s"' %
             (setup_folder, z.win_path(os.path.join(folder, 'installed')), z.win_path(exe)))
         self.assertEqual(kit.record_value(record, 'show'), '5')  # shown
         self.assertFalse(os.path.exists(kit.unix_path(setup_folder)), 'setup folder removed')
@@ -76,7 +76,7 @@ class InstallerRun(unittest.TestCase):
         self.assertEqual(status, 0)
         command_line = re.sub(r'/TH_ID=_\d+', '/TH_ID=_N', kit.record_value(record, 'commandline'))
         self.assertTrue(command_line.endswith(
-            '\\setup.exe /OriginExe="C:\\A B\\orig.exe" /hide /Quiet /TH_ID=_N'), command_line)
+            '\\setup.exe" /OriginExe="C:\\A B\\orig.exe" /hide /Quiet /TH_ID=_N'), command_line)
         self.assertEqual(kit.record_value(record, 'show'), '0')  # hidden
 
     def test_hidden_setup_item_runs_without_question_or_window(self):

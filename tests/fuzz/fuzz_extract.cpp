@@ -20,7 +20,7 @@ const int kMoreVolumes = 2;
 // many megabytes, and every path is checked on the way.
 class CheckingHost : public fixtures::MemoryExtractHost {
   public:
-    bool WriteFile(const Text& path, const Text& data, uint32_t, WriteMode mode) override {
+    bool WriteFile(const Text& path, const Text& data, uint32_t, FileWrite how) override {
         const Text prefix = Text(kDestination) + "\\";
         FUZZ_CHECK(path.compare(0, prefix.size(), prefix) == 0);
         const Text name = path.substr(prefix.size());
@@ -34,20 +34,18 @@ class CheckingHost : public fixtures::MemoryExtractHost {
                        segment.find("..") == Text::npos);
             begin = i + 1;
         }
-        // Appending goes only to the file created last; as the stub's host,
-        // a new file must not exist.
-        FUZZ_CHECK(mode != WriteMode::Append || SameTextIgnoreCase(path, created));
-        if (mode == WriteMode::CreateNew && sizes.count(path)) return false;
-        if (mode == WriteMode::CreateNew) created = path;
-        const Text& file = mode == WriteMode::Append ? created : path;
-        sizes[file] = (mode == WriteMode::Append ? sizes[file] : 0) + data.size();
+        const bool exists = FileExists(path);
+        if ((how == FileWrite::CreateNew && exists) ||
+            (how == FileWrite::AppendExisting && !exists))
+            return false;
+        const bool append = how == FileWrite::Append || how == FileWrite::AppendExisting;
+        sizes[path] = (append ? sizes[path] : 0) + data.size();
         return true;
     }
     bool FileExists(const Text& path) override {
         return sizes.count(path) > 0 || MemoryExtractHost::FileExists(path);
     }
     std::map<std::string, uint64_t> sizes;
-    std::string created;
 };
 
 // The stored checksum made to match, so that the walk over the blocks is

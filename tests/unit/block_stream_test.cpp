@@ -362,46 +362,30 @@ TEST_F(ExtractTest, OnlyTheFirstFailedSaveOfTheProcessIsShown) {
     EXPECT_TRUE(host.errors.empty());
 }
 
-TEST_F(ExtractTest, FilesAreCreatedNewAndOnlyTheFileJustCreatedGoesOn) {
+TEST_F(ExtractTest, AFileIsCreatedNewAndItsNextPiecesGoOnWithIt) {
     const struct {
         const char* name;
         std::string blocks;
         std::map<std::string, std::string> found; // in the destination before
         std::map<std::string, std::string> files; // after
         int steps;
-        std::vector<WriteMode> modes;
+        std::vector<FileWrite> hows;
         bool failure;
     } cases[] = {
         {"a file of two blocks",
          StoredBlock(FileContent("|a.txt|0|", "one")) +
-             StoredBlock(FileContent("|A.TXT|0|", "two")),
+             StoredBlock(FileContent("|a.txt|0|", "two")),
          {},
          {{"a.txt", "onetwo"}},
          1,
-         {WriteMode::CreateNew, WriteMode::Append},
+         {FileWrite::CreateNew, FileWrite::AppendExisting},
          false},
         {"a file found in the destination is not appended to",
-         StoredBlock(FileContent("|a.txt|0|", "new")),
+         StoredBlock(FileContent("|a.txt|0|", "new")) + StoredBlock(FileContent("|a.txt|0|", "2")),
          {{"a.txt", "found"}},
          {{"a.txt", "found"}},
-         1,
-         {WriteMode::CreateNew},
-         true},
-        {"nor are its further blocks",
-         StoredBlock(FileContent("|a.txt|0|", "one")) +
-             StoredBlock(FileContent("|a.txt|0|", "two")),
-         {{"a.txt", "found"}},
-         {{"a.txt", "found"}},
-         1,
-         {WriteMode::CreateNew, WriteMode::CreateNew},
-         true},
-        {"a name that comes back after another file is a new file: refused",
-         StoredBlock(FileContent("|a.txt|0|", "one")) + StoredBlock(FileContent("|b.txt|0|", "b")) +
-             StoredBlock(FileContent("|a.txt|0|", "two")),
-         {},
-         {{"a.txt", "one"}, {"b.txt", "b"}},
-         3,
-         {WriteMode::CreateNew, WriteMode::CreateNew, WriteMode::CreateNew},
+         0,
+         {FileWrite::CreateNew, FileWrite::CreateNew},
          true},
     };
     for (const auto& c : cases) {
@@ -414,7 +398,7 @@ TEST_F(ExtractTest, FilesAreCreatedNewAndOnlyTheFileJustCreatedGoesOn) {
         EXPECT_TRUE(Run().packageValid);
         EXPECT_EQ(Written(), InDest(c.files));
         EXPECT_EQ(host.Steps(), c.steps);
-        EXPECT_EQ(host.modes, c.modes);
+        EXPECT_EQ(host.hows, c.hows);
         EXPECT_EQ(host.errors.size(), c.failure ? 1u : 0u);
     }
 }
@@ -443,6 +427,29 @@ TEST_F(ExtractTest, AFolderIsMadeOnceForTheFilesThatFollowInIt) {
     EXPECT_EQ(counting.asked, asked);
     for (const char* name : {"sub\\a.txt", "sub\\b.txt", "sub\\deep\\c.txt", "sub\\d.txt", "e.txt"})
         EXPECT_TRUE(counting.Has(D(name))) << name;
+}
+
+TEST_F(ExtractTest, FilesThatStoodThereAreNeverWrittenToAndTheirEngineNeverRuns) {
+    // Put there by someone else after the folder was emptied: no piece of
+    // the package goes into them, and an engine of theirs is not run.
+    Put(D("a.txt"), "theirs");
+    Put(D("setup.exe"), "planted");
+    Put(kVolume1, Installer(StoredBlock(FileContent("|a.txt|0|", "one")) +
+                                StoredBlock(FileContent("|setup.exe* /S|0|", "engine")) +
+                                StoredBlock(FileContent("|b.txt|0|", "b")) +
+                                StoredBlock(FileContent("|a.txt|0|", "two")) +
+                                StoredBlock(FileContent("|setup.exe* /S|0|", "more")) +
+                                StoredBlock(FileContent("|b.txt|0|", "2")),
+                            3));
+    const ExtractOutcome outcome = Run();
+    EXPECT_TRUE(outcome.packageValid);
+    EXPECT_EQ(outcome.runEntry, "");
+    EXPECT_EQ(host.Data(D("a.txt")), "theirs");
+    EXPECT_EQ(host.Data(D("setup.exe")), "planted");
+    // A file this run made takes its later pieces.
+    EXPECT_EQ(host.Data(D("b.txt")), "b2");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].find("C:\\dest\\a.txt<P><P>Unable to save Extracted File!"), 0u);
 }
 
 TEST(DescribeSaveFailure, TruncatesTheFreeBytes) {

@@ -341,7 +341,7 @@ TEST(HttpDownloadErrors, TextsOfTheFailureTable) {
 }
 
 TEST(HttpDownloadRequest, FlagsAndRangeHeader) {
-    EXPECT_EQ(DownloadOpenFlags(false), 0x80000000u);
+    EXPECT_EQ(DownloadOpenFlags(false), 0x84000000u);
     EXPECT_EQ(DownloadOpenFlags(true), 0x800u);
     EXPECT_EQ(RangedOpenFlags() & 0x80000000u, 0x80000000u);
     EXPECT_EQ(RangeHeader(2500), "Range: bytes=2500-\r\n");

@@ -36,7 +36,7 @@ class MemoryExtractHost : public ExtractHost {
     std::vector<uint32_t> waits;                          // milliseconds asked for
     std::vector<std::pair<int, int>> progress;            // mode, high
     std::vector<std::pair<std::string, uint32_t>> writes; // path, date passed
-    std::vector<WriteMode> modes;                         // of each write
+    std::vector<FileWrite> hows;                          // of each write
     int autoPlayRefusals = 0;
     int pumps = 0;
 
@@ -71,19 +71,17 @@ class MemoryExtractHost : public ExtractHost {
         folders.insert(path);
         return true;
     }
-    // Like the stub's host: a new file must not exist, and appending goes
-    // only to the file the last CreateNew write created.
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, WriteMode mode) override {
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
         writes.push_back({path, dosDate});
-        modes.push_back(mode);
+        hows.push_back(how);
         const size_t cut = path.rfind('\\');
         const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
         if (failingPaths.count(path) || !folders.count(folder)) return false;
-        if (mode == WriteMode::CreateNew && Has(path)) return false;
-        if (mode == WriteMode::Append && !SameTextIgnoreCase(path, created_)) return false;
-        if (mode == WriteMode::CreateNew) created_ = path;
-        File& file = files[mode == WriteMode::Append ? created_ : path];
-        if (mode == WriteMode::Append) {
+        if ((how == FileWrite::CreateNew && Has(path)) ||
+            (how == FileWrite::AppendExisting && !Has(path)))
+            return false;
+        File& file = files[path];
+        if (how == FileWrite::Append || how == FileWrite::AppendExisting) {
             file.data += data;
         } else {
             file.data = data;
@@ -118,7 +116,6 @@ class MemoryExtractHost : public ExtractHost {
 
   private:
     uint32_t tick_ = 1000;
-    std::string created_;
 };
 
 inline std::string LengthBytes(uint32_t v) {

@@ -8,6 +8,9 @@
 #include "block_report.h"
 #include "descriptor_commands.h"
 #include "language_file.h"
+#include "stub_branding.h"
+#include "stub_location.h"
+#include "signing_commands.h"
 #include "token_writer.h"
 #include "volume_set.h"
 
@@ -76,6 +79,7 @@ int RunInspect(const std::string& path, bool blocks, bool showTokens, std::FILE*
     }
     std::fprintf(out, "File: %s\n%s", QuoteText(path).c_str(),
                  InspectReport(*source, showTokens).c_str());
+    std::fputs(SigningReport(TGFileInfo(*source)).c_str(), out);
     std::fputs(InspectVolumes(path).c_str(), out);
     if (blocks) std::fputs(InspectBlocks(FirstVolumeOf(path)).c_str(), out);
     return 0;
@@ -107,13 +111,18 @@ int RunTokenFile(const TokenFileOptions& options, std::FILE* out, std::FILE* err
 
 bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::string>* volumes,
                              std::string* error) {
+    std::string stubPath = options.stubPath;
+    if (stubPath.empty() && !FindDefaultStub(&stubPath, error)) return false;
     std::string stubFile;
     std::string image;
-    if (!ReadPart(options.stubPath, "stub", &stubFile, error)) return false;
+    if (!ReadPart(stubPath, "stub", &stubFile, error)) return false;
     if (!StubImageOf(stubFile, &image, error)) {
-        *error = "stub " + options.stubPath + ": " + *error;
+        *error = "stub " + stubPath + ": " + *error;
         return false;
     }
+    if (!BrandStubFromOptions(options.iconPath, options.versionInfo, options.outPath, &image,
+                              error))
+        return false;
 
     PackageDescription package = options.package;
     if (!options.languageListFile.empty() &&
@@ -156,16 +165,21 @@ bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::strin
 }
 
 int RunPack(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (IsSigningCommand(args)) return RunSigningCommand(args, out, err);
     if (IsDescriptorCommand(args)) return RunDescriptorCommand(args, out, err);
     PackCommandLine line;
     std::string error;
-    if (!ParsePackCommandLine(args, &line, &error)) {
+    std::vector<std::string> rest = args;
+    BuildSigning signing;
+    if (!TakeBuildSigning(&rest, &signing, &error) || !ParsePackCommandLine(rest, &line, &error) ||
+        (line.command == PackCommand::Build && !ApplyBuildSigning(signing, &line.build, &error))) {
         std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
         return kExitUsage;
     }
     switch (line.command) {
     case PackCommand::Help:
         std::fputs(PackHelpText(), out);
+        std::fputs(SigningHelpText(), out);
         return 0;
     case PackCommand::Build:
         return RunBuild(line.build, out, err);

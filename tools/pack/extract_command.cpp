@@ -107,16 +107,16 @@ class ConsoleExtractHost : public ExtractHost {
         MakeFolder(native);
         return IsFolder(native);
     }
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, WriteMode mode) override {
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
         const std::string native = NativePath(path);
         const bool isNew = !FileExists(path);
-        // A file of the package is created new: nothing found in the
-        // destination is appended to.
-        if (mode == WriteMode::CreateNew && !isNew) {
-            errno = EEXIST;
+        // The destination starts empty: a file that is there is this run's.
+        if (isNew ? how == FileWrite::AppendExisting : how == FileWrite::CreateNew) {
+            errno = isNew ? ENOENT : EEXIST;
             return Failed();
         }
-        std::FILE* file = std::fopen(native.c_str(), mode == WriteMode::Append ? "ab" : "wb");
+        const bool append = how == FileWrite::Append || how == FileWrite::AppendExisting;
+        std::FILE* file = std::fopen(native.c_str(), append ? "ab" : "wb");
         if (!file) return Failed();
         const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
         if (std::fclose(file) != 0 || !written) return Failed();

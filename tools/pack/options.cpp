@@ -173,6 +173,11 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, bool* listCountGiven) 
              return true;
          }},
         {"--run", Arity::Value, nullptr, text(&o.run)},
+        {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
+        {"--version-info", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             return AddVersionString(v, &o.versionInfo, error);
+         }},
         {"--level", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              uint32_t n = 0;
@@ -262,7 +267,6 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     }
 
     if (!ScrambleTokenTexts(o, error)) return false;
-    if (o.stubPath.empty()) return Fail(error, "build needs --stub STUB.exe");
     if (o.outPath.empty()) return Fail(error, "build needs --out OUT.exe");
     if (!o.languageListFile.empty() && !o.languagesFile.empty())
         return Fail(error, "--languages cannot be combined with --lang-list");
@@ -447,7 +451,7 @@ bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine*
 
 const char* PackHelpText() {
     return R"(Usage:
-  zelkor-pack build --stub STUB.exe --out OUT.exe [options]
+  zelkor-pack build [--stub STUB.exe] --out OUT.exe [options]
   zelkor-pack inspect [--blocks] [--show-tokens] FILE
   zelkor-pack extract PACKAGE DEST
   zelkor-pack token CLEAR
@@ -461,6 +465,23 @@ const char* PackHelpText() {
 build: appends a package to a copy of the stub: the descriptor lists, the
 packed files, the trailer, the logical size and the checksum. The output is
 written to temporary files beside OUT.exe and renamed only when complete.
+Without --stub it takes the installed i686 stub, share/zelkor/Stub.exe
+beside the bin folder of zelkor-pack (the x86_64 one is
+share/zelkor/x86_64/Stub.exe), else win/Stub.exe or Stub.exe beside it.
+
+Branding (what Windows shows of the installer; its agent copy keeps it):
+  --icon FILE.ico           the installer's icon: replaces the stub's icon
+                            (every image of FILE.ico, bitmap or PNG)
+  --version-info KEY=VALUE  a version string; repeat for more. KEY is
+                            ProductName, CompanyName, FileDescription,
+                            FileVersion, ProductVersion, LegalCopyright,
+                            LegalTrademarks, Comments, InternalName,
+                            OriginalFilename, or Version for both versions.
+                            Any of them replaces the stub's version
+                            information whole; FileVersion must start with
+                            numbers (1.2.3.4), each version stands in for a
+                            missing other, OriginalFilename defaults to the
+                            name of OUT.exe. Values are UTF-8
 
 Packed files:
   --add PATH                a file (stored under its own name) or a folder

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package_builder.h"
+#include "version_resource.h"
 #include "volume_layout.h"
 
 namespace zelkor {
@@ -20,6 +21,7 @@ struct AppendPiece {
 };
 
 struct BuildOptions {
+    // Empty: the installed stub (DefaultStubPath).
     std::string stubPath;
     std::string outPath;
     std::string languageListFile;
@@ -38,6 +40,9 @@ struct BuildOptions {
     std::vector<std::string> adds;
     std::string run;
     LayoutOptions layout;
+    // Branding of the installer's stub image.
+    std::string iconPath;
+    VersionStrings versionInfo;
     bool fileCountGiven = false;
     // Trailer fields and switches; the lists and blocks are filled later.
     PackageDescription package;

@@ -14,6 +14,17 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/language_file.cpp
   tools/pack/token_writer.cpp
   tools/pack/descriptor_commands.cpp
+  tools/pack/pe_image.cpp
+  tools/pack/pe_resources.cpp
+  tools/pack/icon_file.cpp
+  tools/pack/version_resource.cpp
+  tools/pack/stub_branding.cpp
+  tools/pack/stub_location.cpp
+  tools/pack/signing_commands.cpp
   tools/pack/commands.cpp)
 set(ZELKOR_PACK_MAIN tools/pack/main.cpp)
 
+# Keys and signatures: OpenSSL's libcrypto natively; the MinGW builder has
+# no crypto library from Debian and says so.
+set(ZELKOR_PACK_CRYPTO_NATIVE tools/pack/signing_openssl.cpp)
+set(ZELKOR_PACK_CRYPTO_WIN tools/pack/signing_unavailable.cpp)
