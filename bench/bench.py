@@ -39,11 +39,10 @@ REMAINING_WAITS = ('none fixed; the engine until its process ends, its dialog wh
 PROBE_NAME = 'zbprobe.exe'
 # The limit, then the stub's own ways added one at a time (limit_inflate's
 # EXTRAS): what each step adds is a part of the gap between the two.
-LADDER = [('bare', 'the limit: 1 MiB reads, inflated straight into 1 MiB written when full'),
+LADDER = [('bare', 'the limit: 1 MiB reads, inflated straight into 1 MiB written when full, '
+           'each file open from its first block to its last, each folder made once'),
           ('stream', '64 KiB reads, a 64 KiB inflate window copied into a 1 MiB buffer'),
-          ('reopen', 'every write opens the file, appends and closes it'),
-          ('stamps', 'the time stamp set per block'),
-          ('exists', 'existence checks of the file and its folder per block'),
+          ('stamps', 'the time stamp set once per file, after its last bytes'),
           ('progress', 'the progress step per file of the hidden window (its bars wait '
            'until it is shown)'),
           ('pump', 'window messages pumped every 10 ms')]

@@ -141,6 +141,8 @@ class DownloadBench:
         # A name of its own per run: a plain agent makes no copy while one
         # of its name is resident.
         agent_name = 'BenchAgent%s%d.exe' % (name, run)
+        # The resident copy stores the installer under a name of its own.
+        download = 'X_%s.update.exe' % agent_name
         agent = os.path.join(folder, agent_name)
         self.sh(self.bench.pack, 'build', '--stub', self.bench.stub, '--out', agent,
                       '--auto-update-prog', '--unsigned', '--agent-name', agent_name, '--info-file',
@@ -155,10 +157,10 @@ class DownloadBench:
         try:
             if self.z.run(agent, timeout=120) != 0:
                 raise RuntimeError('the plain agent failed to start its copy')
-            arrived = self.wait_for(os.path.join(folder, FULL), None, AGENT_PATIENCE_S)
+            arrived = self.wait_for(os.path.join(folder, download), None, AGENT_PATIENCE_S)
         finally:
             # Measured: the installer's run that would follow is not.
-            for image in (agent_name, 'X_' + agent_name):
+            for image in (agent_name, 'X_' + agent_name, download):
                 subprocess.run([self.z.WINE, 'taskkill', '/F', '/IM', image],
                                env=self.z.wine_env(), stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -10,10 +10,7 @@
 // one at a time, so that the gap between the limit and the stub can be
 // measured step by step:
 //   stream    64 KiB reads, a 64 KiB inflate window, a 1 MiB write buffer
-//   reopen    every write opens the file for appending and closes it
-//   stamps    the block's time stamp is set after its last write
-//   exists    the existence checks: the file (for the progress step) and the
-//             folder of a name with a separator
+//   stamps    the file's time stamp is set once, after its last bytes
 //   progress  the progress step per new file of a hidden window: a
 //             visibility check and a count (its bars catch up when shown)
 //   pump      the window's messages, at most every 10 ms, per block and piece
@@ -150,9 +147,7 @@ double NowMs() {
 
 struct Extras {
     bool stream = false;
-    bool reopen = false;
     bool stamps = false;
-    bool exists = false;
     bool progress = false;
     bool pump = false;
 };
@@ -164,9 +159,7 @@ bool ParseExtras(const char* text, Extras* extras) {
         const std::string item = list.substr(at, comma - at);
         if (item.empty()) continue;
         bool* flag = item == "stream"     ? &extras->stream
-                     : item == "reopen"   ? &extras->reopen
                      : item == "stamps"   ? &extras->stamps
-                     : item == "exists"   ? &extras->exists
                      : item == "progress" ? &extras->progress
                      : item == "pump"     ? &extras->pump
                                           : nullptr;
@@ -174,9 +167,7 @@ bool ParseExtras(const char* text, Extras* extras) {
         *flag = true;
     }
 #ifndef _WIN32
-    if (extras->stream || extras->reopen || extras->stamps || extras->exists || extras->progress ||
-        extras->pump)
-        return false;
+    if (extras->stream || extras->stamps || extras->progress || extras->pump) return false;
 #endif
     return true;
 }
@@ -213,17 +204,10 @@ class Output {
         for (char& c : name)
             if (c == '\\' || c == '/') c = kSeparator;
         if (name.empty()) return false;
-        stamp_ = uint32_t(std::strtoul(ListItem(header, 1).c_str(), nullptr, 10));
+        const uint32_t stamp = uint32_t(std::strtoul(ListItem(header, 1).c_str(), nullptr, 10));
         target_ = destination_ + kSeparator + name;
 #ifdef _WIN32
-        bool isNew = name != current_;
-        if (extras_.exists) {
-            const size_t cut = target_.rfind(kSeparator);
-            if (name.find(kSeparator) != std::string::npos)
-                GetFileAttributesA(target_.substr(0, cut).c_str());
-            isNew = GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES;
-        }
-        if (extras_.progress && isNew) {
+        if (extras_.progress && name != current_) {
             if (IsWindowVisible(window_)) {
                 SendMessageA(progress_, PBM_STEPIT, 0, 0);
                 SendMessageA(activity_, PBM_SETPOS, WPARAM(++steps_ % 21), 0);
@@ -239,34 +223,32 @@ class Output {
                 const std::string folder = destination_ + kSeparator + name.substr(0, at);
                 if (folders_.insert(folder).second) MakeFolder(folder);
             }
-            if (!extras_.reopen) {
-                if (out_ != kNoFile) Close(out_);
-                out_ = Create(target_);
-                if (out_ == kNoFile) return false;
-            }
+            CloseFile();
+            out_ = Create(target_);
+            if (out_ == kNoFile) return false;
             current_ = name;
             ++files_;
         }
+        stamp_ = stamp;
         return true;
     }
 
     // Data of the current block: written at once, or gathered into chunks.
     bool Data(const unsigned char* bytes, size_t count) {
         bytes_ += count;
-        if (!extras_.stream) return Put(bytes, count, false);
+        if (!extras_.stream) return Put(bytes, count);
         pending_.append(reinterpret_cast<const char*>(bytes), count);
         if (pending_.size() < kWriteChunk) return true;
         const bool ok =
-            Put(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size(), false);
+            Put(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
         pending_.clear();
         return ok;
     }
 
     bool EndBlock() {
         bool ok = true;
-        if (extras_.stream || extras_.reopen || extras_.stamps)
-            ok =
-                Put(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size(), true);
+        if (extras_.stream)
+            ok = Put(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
         pending_.clear();
         return ok;
     }
@@ -287,8 +269,7 @@ class Output {
     }
 
     void Finish() {
-        if (out_ != kNoFile) Close(out_);
-        out_ = kNoFile;
+        CloseFile();
     }
     uint64_t Files() const {
         return files_;
@@ -298,29 +279,18 @@ class Output {
     }
 
   private:
-    bool Put(const unsigned char* bytes, size_t count, bool last) {
-#ifdef _WIN32
-        if (extras_.reopen) {
-            HANDLE file = CreateFileA(target_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
-                file =
-                    CreateFileA(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE) return false;
-            SetFilePointer(file, 0, nullptr, FILE_END);
-            const bool ok = count == 0 || WriteExactly(file, bytes, count);
-            if (ok && last && extras_.stamps) SetStamp(file);
-            CloseHandle(file);
-            return ok;
-        }
-        const bool ok = count == 0 || WriteExactly(out_, bytes, count);
-        if (ok && last && extras_.stamps) SetStamp(out_);
-        return ok;
-#else
-        (void)last;
+    bool Put(const unsigned char* bytes, size_t count) {
         return count == 0 || WriteExactly(out_, bytes, count);
+    }
+
+    // The time stamp of the file's last block, after its last bytes.
+    void CloseFile() {
+        if (out_ == kNoFile) return;
+#ifdef _WIN32
+        if (extras_.stamps) SetStamp(out_);
 #endif
+        Close(out_);
+        out_ = kNoFile;
     }
 
 #ifdef _WIN32

@@ -8,25 +8,26 @@ uint32_t NextReadSize(uint32_t size, uint32_t elapsedMs) {
     return size;
 }
 
-int64_t DownloadChunkSize(int64_t size) {
-    const int64_t tenth = size / 10;
+uint32_t DownloadChunkSize(uint32_t size) {
+    const uint32_t tenth = size / 10;
     if (tenth > kMaxStepBytes) return kMaxStepBytes;
     // Below 10 bytes a tenth is 0: a step of 0 bytes would divide by zero.
     return tenth < 1 ? 1 : tenth;
 }
 
-int64_t RoundHalfEven(int64_t numerator, int64_t denominator) {
-    const int64_t quotient = numerator / denominator;
-    const int64_t twiceRemainder = (numerator % denominator) * 2;
+uint32_t RoundHalfEven(uint32_t numerator, uint32_t denominator) {
+    const uint32_t quotient = numerator / denominator;
+    // The remainder is below the denominator; twice it fits in 33 bits.
+    const uint64_t twiceRemainder = uint64_t(numerator % denominator) * 2;
     if (twiceRemainder > denominator) return quotient + 1;
     if (twiceRemainder == denominator) return quotient + (quotient & 1);
     return quotient;
 }
 
-DownloadProgress StartDownloadProgress(int64_t size, int64_t done, int64_t chunk) {
+DownloadProgress StartDownloadProgress(uint32_t size, uint32_t done, uint32_t chunk) {
     DownloadProgress progress;
-    if (size < 0 || done < 0 || chunk < 1) return progress;
-    const int64_t chunks = RoundHalfEven(size, chunk) + 1;
+    if (chunk == 0) return progress;
+    const uint32_t chunks = RoundHalfEven(size, chunk) + 1;
     progress.size = size;
     progress.chunk = chunk;
     progress.chunksPerStep = (chunks + kMaxBarSteps - 1) / kMaxBarSteps;
@@ -36,13 +37,13 @@ DownloadProgress StartDownloadProgress(int64_t size, int64_t done, int64_t chunk
     return progress;
 }
 
-int64_t AdvanceDownloadProgress(DownloadProgress& progress, int64_t done) {
+uint32_t AdvanceDownloadProgress(DownloadProgress& progress, uint32_t done) {
     // Whole pieces while the file is still coming; the short last one too
     // once it is complete.
-    const int64_t reached =
+    const uint32_t reached =
         (done >= progress.size ? done + progress.chunk - 1 : done) / progress.chunk;
     if (reached <= progress.chunks) return 0;
-    const int64_t steps =
+    const uint32_t steps =
         reached / progress.chunksPerStep - progress.chunks / progress.chunksPerStep;
     progress.chunks = reached;
     return steps;

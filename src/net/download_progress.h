@@ -13,19 +13,22 @@ constexpr uint32_t kMaxReadSize = 262144;
 constexpr uint32_t kQuickReadMs = 25;
 constexpr uint32_t kSlowReadMs = 100;
 // The most bytes one step of the bar stands for.
-constexpr int64_t kMaxStepBytes = 10240;
+constexpr uint32_t kMaxStepBytes = 10240;
 // The bar's range travels as a 16-bit number.
-constexpr int64_t kMaxBarSteps = 65535;
+constexpr uint32_t kMaxBarSteps = 65535;
 
 // The size of the next read, after one of `size` bytes took `elapsedMs`.
 uint32_t NextReadSize(uint32_t size, uint32_t elapsedMs);
 
+// Sizes are the server's Content-Length, below 2^31: the arithmetic stays
+// in 32 bits, which the stub divides without a helper.
+
 // The bytes of one step: a tenth of the file, at most kMaxStepBytes, at
 // least one byte.
-int64_t DownloadChunkSize(int64_t size);
+uint32_t DownloadChunkSize(uint32_t size);
 // numerator / denominator rounded to the nearest, halves to even;
-// numerator >= 0, denominator > 0.
-int64_t RoundHalfEven(int64_t numerator, int64_t denominator);
+// denominator > 0.
+uint32_t RoundHalfEven(uint32_t numerator, uint32_t denominator);
 
 // The bar moves by bytes: one step per `chunk` bytes (the last, shorter
 // piece of the file counts as one), and one per `chunksPerStep` such
@@ -35,15 +38,16 @@ int64_t RoundHalfEven(int64_t numerator, int64_t denominator);
 struct DownloadProgress {
     int high = 0;
     int position = 0;
-    int64_t size = 0;
-    int64_t chunk = 1;
-    int64_t chunksPerStep = 1;
-    int64_t chunks = 0; // pieces reached, counted from the start of the file
+    uint32_t size = 0;
+    uint32_t chunk = 1;
+    uint32_t chunksPerStep = 1;
+    uint32_t chunks = 0; // pieces reached, counted from the start of the file
 };
 
-DownloadProgress StartDownloadProgress(int64_t size, int64_t done, int64_t chunk);
-// The bytes done so far (counted from the start of the file): the number of
-// steps the bar moves now.
-int64_t AdvanceDownloadProgress(DownloadProgress& progress, int64_t done);
+// `done` is at most `size`.
+DownloadProgress StartDownloadProgress(uint32_t size, uint32_t done, uint32_t chunk);
+// The bytes done so far (counted from the start of the file, at most the
+// size): the number of steps the bar moves now.
+uint32_t AdvanceDownloadProgress(DownloadProgress& progress, uint32_t done);
 
 } // namespace zelkor

@@ -21,8 +21,10 @@ class ExtractHost {
 
     // Creates a folder with all missing parents.
     virtual bool CreateFolder(const Text& path) = 0;
-    // Writes the data, opening the file as `how` says; sets the DOS date
-    // when it is not 0 and every byte was written.
+    // Writes the data, opening the file as `how` says; the file takes the
+    // DOS date when it is not 0 and every byte was written (the latest such
+    // date, once no more bytes follow). A host may keep the file of a
+    // CreateNew write open for the AppendExisting writes that follow it.
     virtual bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) = 0;
     // The platform's text for the last error.
     virtual Text LastErrorText() = 0;

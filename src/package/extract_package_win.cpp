@@ -25,8 +25,25 @@ class WinExtractHost : public ExtractHost {
     uint32_t FileDosDate(const Text& path) override { return FileDosDateTime(path); }
 
     bool CreateFolder(const Text& path) override { return ForceDirectories(path); }
+    // A file of the package stays open from its creation to the next file
+    // (or the end of the extraction): an open, a seek and a close per write
+    // cost more than the writing. Its time is set once, after its last
+    // bytes.
     bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
-        return WriteFileText(path, data, dosDate, how);
+        if (how != FileWrite::AppendExisting || !SameTextIgnoreCase(path, openPath_)) {
+            // Any other write lets the held file go first.
+            CloseFile();
+            if (how != FileWrite::CreateNew) return WriteFileText(path, data, dosDate, how);
+            open_.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+            openPath_ = path;
+        }
+        DWORD written = 0;
+        const bool complete =
+            open_ && ::WriteFile(open_.Get(), data.data(), DWORD(data.size()), &written, nullptr) &&
+            written == data.size();
+        openStamp_ = complete ? dosDate : 0;
+        return complete;
     }
     // The platform ends its texts with a full stop and a line break.
     Text LastErrorText() override { return WithoutClosingStop(SystemMessage(GetLastError())); }
@@ -62,10 +79,21 @@ class WinExtractHost : public ExtractHost {
     uint32_t TickCount() override { return GetTickCount(); }
     unsigned long ProcessId() override { return CurrentProcessId(); }
 
+    ~WinExtractHost() { CloseFile(); }
+
   private:
     static constexpr DWORD kPumpIntervalMs = 10;
 
+    void CloseFile() {
+        if (open_ && openStamp_ != 0) SetFileDosDate(open_.Get(), openStamp_);
+        open_.Reset();
+        openPath_.clear();
+    }
+
     const ExtractOptions& options_;
+    FileHandle open_;
+    Text openPath_;
+    uint32_t openStamp_ = 0;
     bool pumped_ = false;
     DWORD lastPump_ = 0;
 };

@@ -51,9 +51,9 @@ bool LooksLikeAgentHost(const Text& volumePath) {
 class BlockWriter : public HeaderSplitter {
   public:
     BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, SaveFailures& failures,
-                Text& pending, Text& created)
+                Text& pending, Text& created, Text& folder)
         : destination_(destination), host_(host), runEntry_(runEntry), failures_(failures),
-          pending_(pending), created_(created) {
+          pending_(pending), created_(created), folder_(folder) {
         pending_.clear();
     }
 
@@ -84,6 +84,7 @@ class BlockWriter : public HeaderSplitter {
     bool failed_ = false;
     Text& pending_;
     Text& created_;
+    Text& folder_;
     FileWrite how_ = FileWrite::CreateNew;
     bool marksRun_ = false;
     uint64_t dataSize_ = 0;
@@ -102,8 +103,13 @@ bool BlockWriter::Header(const Text& header) {
     if (refusal_) return false;
     target_ = destination_ + "\\" + name_;
     stamp_ = parsed.stamp;
-    // Files in subfolders need their folder; the destination alone exists.
-    if (HasSeparator(name_)) host_.CreateFolder(FolderOf(target_));
+    // Files in subfolders need their folder, made once for a run of files in
+    // it; the destination alone exists.
+    if (HasSeparator(name_)) {
+        const Text folder = FolderOf(target_);
+        if (!SameTextIgnoreCase(folder, folder_)) host_.CreateFolder(folder);
+        folder_ = folder;
+    }
     // One step per new file: the pieces of a continued file count once.
     const bool exists = host_.FileExists(target_);
     if (!exists) host_.Progress(1, 0, 0, 0, 1, Text());
@@ -185,6 +191,8 @@ class Extraction {
     Text pending_;
     // Every file this run made (see ListsPath).
     Text created_ = "|";
+    // The last folder made for a name with a separator.
+    Text folder_;
 };
 
 ExtractOutcome Extraction::Run() {
@@ -290,7 +298,7 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
     BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_,
-                       created_);
+                       created_, folder_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
     // Called off, not damaged: Run() withdraws the run entry.

@@ -28,6 +28,8 @@ bool DiskFreeRoot(const Text& path, bool extendedQuery, Text& root);
 #ifdef _WIN32
 int64_t FileSeek64(void* handle, int64_t offset, int origin);
 int64_t GetFileSize64(void* handle);
+// Sets the file's modification time from a local DOS date-time.
+void SetFileDosDate(void* handle, uint32_t dosDate);
 #endif
 int64_t FileSizeByName(const Text& path);
 Text ReadFileText(const Text& path, int64_t maximumLength, int64_t offset);

@@ -53,15 +53,6 @@ FileHandle OpenForWrite(const Text& path, FileWrite how) {
     return file;
 }
 
-// The DOS value holds the local date in its high half and the time in its low.
-void SetDosDate(HANDLE file, uint32_t dosDate) {
-    FILETIME local;
-    FILETIME utc;
-    if (DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) &&
-        LocalFileTimeToFileTime(&local, &utc))
-        SetFileTime(file, nullptr, nullptr, &utc);
-}
-
 // Returns the number of bytes written; no single call writes more than 1 MiB.
 size_t WriteAll(HANDLE file, const Text& data) {
     const int64_t total = int64_t(data.size());
@@ -105,6 +96,15 @@ int64_t FileSeek64(void* handle, int64_t offset, int origin) {
     return int64_t((uint64_t(uint32_t(high)) << 32) | low);
 }
 
+// The DOS value holds the local date in its high half and the time in its low.
+void SetFileDosDate(void* handle, uint32_t dosDate) {
+    FILETIME local;
+    FILETIME utc;
+    if (DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) &&
+        LocalFileTimeToFileTime(&local, &utc))
+        SetFileTime(handle, nullptr, nullptr, &utc);
+}
+
 int64_t GetFileSize64(void* handle) {
     DWORD high = 0;
     const DWORD low = GetFileSize(handle, &high);
@@ -140,7 +140,7 @@ bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, FileWri
     const FileHandle file = OpenForWrite(path, how);
     if (!file) return false;
     const bool complete = WriteAll(file.Get(), data) == data.size();
-    if (complete && dosDate != 0) SetDosDate(file.Get(), dosDate);
+    if (complete && dosDate != 0) SetFileDosDate(file.Get(), dosDate);
     return complete;
 }
 
@@ -149,7 +149,7 @@ bool AppendFileText(const Text& path, const Text& text, uint32_t dosDate) {
     if (!file) return false;
     DWORD written = 0;
     WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr);
-    if (dosDate != 0) SetDosDate(file.Get(), dosDate);
+    if (dosDate != 0) SetFileDosDate(file.Get(), dosDate);
     return written == text.size();
 }
 

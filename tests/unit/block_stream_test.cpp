@@ -75,6 +75,20 @@ class ExtractTest : public testing::Test {
     }
     void Put(const std::string& path, const std::string& bytes) { host.files[path].data = bytes; }
     ExtractOutcome Run() { return ExtractPackage(options, host, failures); }
+    // What the extraction wrote, by path; names of the destination as paths.
+    std::map<std::string, std::string> Written() const {
+        std::map<std::string, std::string> written;
+        for (const auto& file : host.files)
+            if (file.first != kVolume1) written[file.first] = file.second.data;
+        return written;
+    }
+    static std::map<std::string, std::string>
+    InDest(const std::map<std::string, std::string>& files) {
+        std::map<std::string, std::string> paths;
+        for (const auto& file : files)
+            paths[D(file.first)] = file.second;
+        return paths;
+    }
     // Nothing reached a path outside the destination.
     void ExpectOnlyInsideDestination() {
         for (const auto& write : host.writes)
@@ -164,13 +178,7 @@ TEST_F(ExtractTest, ContentRules) {
         host = MemoryExtractHost();
         Put(kVolume1, Installer(c.blocks));
         EXPECT_TRUE(Run().packageValid) << c.name;
-        std::map<std::string, std::string> written;
-        for (const auto& file : host.files)
-            if (file.first != kVolume1) written[file.first] = file.second.data;
-        std::map<std::string, std::string> expected;
-        for (const auto& file : c.files)
-            expected[D(file.first)] = file.second;
-        EXPECT_EQ(written, expected) << c.name;
+        EXPECT_EQ(Written(), InDest(c.files)) << c.name;
         EXPECT_EQ(host.Steps(), c.steps) << c.name;
         if (!c.files.empty()) {
             EXPECT_EQ(host.files[D(c.files.begin()->first)].dosDate, c.date) << c.name;
@@ -352,6 +360,73 @@ TEST_F(ExtractTest, OnlyTheFirstFailedSaveOfTheProcessIsShown) {
     Put(kVolume1, installer);
     Run();
     EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(ExtractTest, AFileIsCreatedNewAndItsNextPiecesGoOnWithIt) {
+    const struct {
+        const char* name;
+        std::string blocks;
+        std::map<std::string, std::string> found; // in the destination before
+        std::map<std::string, std::string> files; // after
+        int steps;
+        std::vector<FileWrite> hows;
+        bool failure;
+    } cases[] = {
+        {"a file of two blocks",
+         StoredBlock(FileContent("|a.txt|0|", "one")) +
+             StoredBlock(FileContent("|a.txt|0|", "two")),
+         {},
+         {{"a.txt", "onetwo"}},
+         1,
+         {FileWrite::CreateNew, FileWrite::AppendExisting},
+         false},
+        {"a file found in the destination is not appended to",
+         StoredBlock(FileContent("|a.txt|0|", "new")) + StoredBlock(FileContent("|a.txt|0|", "2")),
+         {{"a.txt", "found"}},
+         {{"a.txt", "found"}},
+         0,
+         {FileWrite::CreateNew, FileWrite::CreateNew},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = MemoryExtractHost();
+        failures = SaveFailures();
+        Put(kVolume1, Installer(c.blocks));
+        for (const auto& file : c.found)
+            Put(D(file.first), file.second);
+        EXPECT_TRUE(Run().packageValid);
+        EXPECT_EQ(Written(), InDest(c.files));
+        EXPECT_EQ(host.Steps(), c.steps);
+        EXPECT_EQ(host.hows, c.hows);
+        EXPECT_EQ(host.errors.size(), c.failure ? 1u : 0u);
+    }
+}
+
+// Counts the folders asked for.
+class FolderCountingHost : public MemoryExtractHost {
+  public:
+    bool CreateFolder(const Text& path) override {
+        asked.push_back(path);
+        return MemoryExtractHost::CreateFolder(path);
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ExtractTest, AFolderIsMadeOnceForTheFilesThatFollowInIt) {
+    FolderCountingHost counting;
+    counting.files[kVolume1].data =
+        Installer(StoredBlock(FileContent("|sub\\a.txt|0|", "a")) +
+                      StoredBlock(FileContent("|sub\\b.txt|0|", "b")) +
+                      StoredBlock(FileContent("|sub\\deep\\c.txt|0|", "c")) +
+                      StoredBlock(FileContent("|sub\\d.txt|0|", "d")) +
+                      StoredBlock(FileContent("|e.txt|0|", "e")),
+                  5);
+    EXPECT_TRUE(ExtractPackage(options, counting, failures).packageValid);
+    const std::vector<std::string> asked = {kDest, D("sub"), D("sub\\deep"), D("sub")};
+    EXPECT_EQ(counting.asked, asked);
+    for (const char* name : {"sub\\a.txt", "sub\\b.txt", "sub\\deep\\c.txt", "sub\\d.txt", "e.txt"})
+        EXPECT_TRUE(counting.Has(D(name))) << name;
 }
 
 TEST_F(ExtractTest, FilesThatStoodThereAreNeverWrittenToAndTheirEngineNeverRuns) {

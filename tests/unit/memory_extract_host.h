@@ -36,6 +36,7 @@ class MemoryExtractHost : public ExtractHost {
     std::vector<uint32_t> waits;                          // milliseconds asked for
     std::vector<std::pair<int, int>> progress;            // mode, high
     std::vector<std::pair<std::string, uint32_t>> writes; // path, date passed
+    std::vector<FileWrite> hows;                          // of each write
     int autoPlayRefusals = 0;
     int pumps = 0;
 
@@ -72,6 +73,7 @@ class MemoryExtractHost : public ExtractHost {
     }
     bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
         writes.push_back({path, dosDate});
+        hows.push_back(how);
         const size_t cut = path.rfind('\\');
         const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
         if (failingPaths.count(path) || !folders.count(folder)) return false;

@@ -128,6 +128,26 @@ TEST_F(ExtractPackageWinTest, ContinuesIntoFurtherVolumes) {
     ExpectFilesExtracted();
 }
 
+TEST_F(ExtractPackageWinTest, CreatesFilesNewAndLetsGoOfThemAtTheEnd) {
+    ASSERT_EQ(Pack("pkg.exe", 0), 1u);
+    // A file of the package found in the destination: its four blocks are
+    // not appended to it.
+    ASSERT_TRUE(ForceDirectories(Path("out\\sub")));
+    ASSERT_TRUE(WriteFileText(Path("out\\sub\\data.bin"), "found", 0, false));
+    const ExtractOutcome outcome = Extract("pkg.exe");
+    EXPECT_TRUE(outcome.packageValid) << outcome.damage;
+    EXPECT_EQ(FileSizeByName(Path("out\\sub\\data.bin")), 5);
+    EXPECT_TRUE(ReadFileText(Path("out\\sub\\data.bin"), 0, 0) == "found");
+    EXPECT_EQ(ReadFileText(Path("out\\setup.exe"), 0, 0), Text(30000, 'e'));
+    // Every file is closed once the extraction returns: the engine may
+    // open it as it likes.
+    for (const char* name : {"out\\setup.exe", "out\\empty.txt", "out\\sub\\data.bin"}) {
+        const FileHandle file(CreateFileA(Path(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(file.Valid()) << name;
+    }
+}
+
 TEST_F(ExtractPackageWinTest, RefusesANameThatLeavesTheDestination) {
     const Text content = Text("|..\\evil.txt|0|") + '\0' + "evil";
     PackageDescription package;
