@@ -470,7 +470,7 @@ TEST_F(PackCli, ExtractRefusals) {
     Folder("src");
     Write("src/a.txt", Noise(50000, 1));
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("pkg.exe"), "--add",
-                   Path("src"), "--volume-size", "30000"}),
+                   Path("src"), "--volume-size", "30000", "--no-run-entry"}),
               0)
         << error_;
     std::string pkg = ReadFile(Path("pkg.exe"));
@@ -510,12 +510,12 @@ TEST_F(PackCli, BuildRefusals) {
         const char* message;
     } cases[] = {
         {"volume too small for the stub",
-         {"--add", Path("a.txt"), "--volume-size", "800"},
+         {"--add", Path("a.txt"), "--volume-size", "800", "--run", "a.txt"},
          "smaller than the stub"},
         {"run names no file", {"--add", Path("a.txt"), "--run", "b.txt"}, "no added file"},
-        {"missing file", {"--add", Path("b.txt")}, "no such file"},
+        {"missing file", {"--add", Path("b.txt"), "--no-run-entry"}, "no such file"},
         {"disk too small for the installer and volume 1",
-         {"--add", Path("a.txt"), "--disk-size", "1700"},
+         {"--add", Path("a.txt"), "--disk-size", "1700", "--run", "a.txt"},
          "smaller than the installer and a volume 1"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,64 @@
+// The Windows build of zelkor-pack converts with the platform's own tables
+// (MultiByteToWideChar, WideCharToMultiByte without best-fit stand-ins).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "code_page.h"
+
+namespace zelkor {
+namespace {
+
+TEST(CodePageWin, Utf8BecomesTheCodePageWithoutStandIns) {
+    const struct {
+        unsigned codePage;
+        const char* text;
+        const char* stored; // null: refused
+    } cases[] = {
+        {1252, "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},
+        {1252, "Caf\xE9", "Caf\xE9"}, // not UTF-8: as it is
+        {1251, "\xD0\x96\xD0\xB4", "\xC6\xE4"},
+        {874, "\xE0\xB8\x81", "\xA1"},
+        {1252, "\xD0\x96", nullptr},
+        // A best fit would make these "A" and "-": a stand-in is no answer.
+        {1252, "\xC4\x80", nullptr},
+        {1251, "\xE2\x80\x93\xC3\xA9", nullptr},
+        {1252, "\xF0\x9F\x98\x80", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string out = "untouched", why;
+        const bool converted = ConvertUtf8Text(c.text, c.codePage, &out, &why);
+        ASSERT_EQ(converted, c.stored != nullptr) << c.text << " " << why;
+        if (converted) {
+            EXPECT_EQ(out, c.stored) << c.text;
+        } else {
+            EXPECT_NE(why.find("has no form in Windows-"), std::string::npos) << why;
+        }
+    }
+    std::string out, why;
+    ASSERT_FALSE(ConvertUtf8Text("ab\xD0\x96", 1252, &out, &why));
+    EXPECT_EQ(why, "\"\xD0\x96\" (U+0416) has no form in Windows-1252");
+}
+
+// Arguments and file names come in the ANSI code page here.
+TEST(CodePageWin, SystemTextComesInTheAnsiCodePage) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+    std::string out, why;
+    ASSERT_TRUE(ConvertSystemText("Caf\xE9", 1252, &out, &why)) << why;
+    EXPECT_EQ(out, "Caf\xE9");
+    ASSERT_TRUE(ConvertSystemText("\xC9t\xE9 \x80", 1250, &out, &why)) << why;
+    EXPECT_EQ(out, "\xC9t\xE9 \x80");
+    EXPECT_FALSE(ConvertSystemText("\xC6", 1250, &out, &why)); // Æ
+    EXPECT_NE(why.find("(U+00C6) has no form in Windows-1250"), std::string::npos) << why;
+}
+
+TEST(CodePageWin, FileNameKeysFoldWithThePlatformsTables) {
+    const CodePageTable western(1252);
+    EXPECT_EQ(western.FileNameKey("\xC9t\xE9"), western.FileNameKey("\xE9T\xC9"));
+    EXPECT_NE(western.FileNameKey("e"), western.FileNameKey("\xE9"));
+    const CodePageTable cyrillic(1251);
+    EXPECT_EQ(cyrillic.FileNameKey("\xC6"), cyrillic.FileNameKey("\xE6"));
+}
+
+} // namespace
+} // namespace zelkor
