@@ -3,39 +3,13 @@
 #include <string>
 
 #include "code_page.h"
+#include "code_page_cases.h"
 
 namespace zelkor {
 namespace {
 
 TEST(CodePage, Utf8BecomesTheCodePageAndOtherBytesPass) {
-    const struct {
-        unsigned codePage;
-        const char* text;
-        const char* stored; // null: refused
-    } cases[] = {
-        {1252, "Caf\xC3\xA9 M\xC3\xBCnster", "Caf\xE9 M\xFCnster"},
-        {1252, "My \xC3\x84pp \xE2\x82\xAC \xE2\x80\x93", "My \xC4pp \x80 \x96"},
-        {1252, "plain ascii", "plain ascii"},
-        // Already in a code page, or broken UTF-8: stored as given.
-        {1252, "Caf\xE9", "Caf\xE9"},
-        {1252, "\xC0\xAF overlong", "\xC0\xAF overlong"},
-        {1251, "\xD0\x96\xD0\xB4", "\xC6\xE4"},
-        {1250,
-         "\xC5\x81\xC3\xB3"
-         "d\xC5\xBA",
-         "\xA3\xF3"
-         "d\x9F"},
-        {1253, "\xCE\xA9", "\xD9"},
-        {874, "\xE0\xB8\x81", "\xA1"},
-        {1258, "Vi\xE1\xBB\x87t", "Vi\xEA\xF2t"}, // ệ: ê and a combining dot
-        {1258, "\xC6\xA1", "\xF5"},
-        {1252, "\xD0\x96", nullptr},
-        {1251, "\xC3\xA9", nullptr},
-        // A letter and its combining accent, as some systems name files.
-        {1252, "Cafe\xCC\x81", nullptr},
-        {1252, "\xF0\x9F\x98\x80", nullptr},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : fixtures::kCodePageCases) {
         std::string out = "untouched", why;
         const bool converted = ConvertUtf8Text(c.text, c.codePage, &out, &why);
         ASSERT_EQ(converted, c.stored != nullptr) << c.text << " " << why;
@@ -48,6 +22,8 @@ TEST(CodePage, Utf8BecomesTheCodePageAndOtherBytesPass) {
         }
     }
     std::string out, why;
+    ASSERT_TRUE(ConvertUtf8Text("Vi\xE1\xBB\x87t", 1258, &out, &why)) << why;
+    EXPECT_EQ(out, "Vi\xEA\xF2t"); // glibc writes ệ as ê and a combining dot
     ASSERT_FALSE(ConvertUtf8Text("ab\xD0\x96", 1252, &out, &why));
     EXPECT_EQ(why, "\"\xD0\x96\" (U+0416) has no form in Windows-1252");
     // Names and arguments come as UTF-8 on this system.

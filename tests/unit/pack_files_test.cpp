@@ -22,6 +22,7 @@
 #include "package/volume_names.h"
 #include "package/zlib_inflate.h"
 #include "pack_cli.h"
+#include "pack_folder.h"
 #include "package_fixtures.h"
 #include "package_report.h"
 #include "volume_layout.h"
@@ -32,16 +33,7 @@ namespace {
 
 using fixtures::FakeStub;
 using fixtures::MemoryExtractHost;
-
-// Incompressible bytes, the same on every run.
-std::string Noise(size_t size, uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = char(seed >> 23);
-    }
-    return bytes;
-}
+using fixtures::Noise;
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};

@@ -10,25 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
 #include "integrity.h"
 #include "memory_extract_host.h"
-#include "pack_cli.h"
+#include "pack_folder.h"
 #include "package_fixtures.h"
-#include "temp_names.h"
 #include "volume_layout.h"
 
 namespace zelkor {
 namespace {
-
-std::string Noise(size_t size, uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = char(seed >> 23);
-    }
-    return bytes;
-}
 
 bool HasLine(const std::string& report, const std::string& line) {
     return ("\n" + report).find("\n" + line + "\n") != std::string::npos;
@@ -58,33 +47,15 @@ std::vector<Block> FileBlocks(const std::string& report) {
     return blocks;
 }
 
-class PackIntegrity : public testing::Test {
+class PackIntegrity : public fixtures::PackFolder {
   protected:
     void SetUp() override {
-        dir_ = fixtures::UniqueTempPrefix("pack_integrity");
-        dir_.pop_back();
-        ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
-        dir_ += "/";
+        PackFolder::SetUp();
         Write("stub.exe", fixtures::FakeStub());
         ASSERT_EQ(mkdir(Path("src").c_str(), 0755), 0);
         Write("src/setup.exe", std::string(30000, 'e'));
-        Write("src/noise.bin", Noise(90000, 5));
+        Write("src/noise.bin", fixtures::Noise(90000, 5));
         Write("src/empty.txt", "");
-    }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-    std::string Path(const std::string& name) const { return dir_ + name; }
-    void Write(const std::string& name, const std::string& bytes) {
-        std::string error;
-        ASSERT_TRUE(WriteFileReplacing(Path(name), bytes, &error)) << error;
-    }
-    std::string Read(const std::string& name) {
-        std::string bytes, error;
-        EXPECT_TRUE(ReadWholeFile(Path(name), &bytes, &error)) << error;
-        return bytes;
-    }
-    int Run(const std::vector<std::string>& args, std::string* out = nullptr) {
-        return fixtures::RunPackCaptured(args, out, &error_);
     }
     void Build(const std::string& out, const std::vector<std::string>& options) {
         std::vector<std::string> args = {"build",     "--stub",       Path("stub.exe"), "--out",
@@ -105,9 +76,6 @@ class PackIntegrity : public testing::Test {
                 << entry->d_name;
         closedir(dir);
     }
-
-    std::string dir_;
-    std::string error_;
 };
 
 TEST(NeedsCheckedBlocks, WhereNoChecksumCoversAVolume) {

@@ -12,13 +12,11 @@
 
 #include "commands.h"
 #include "dos_time.h"
-#include "file_io.h"
 #include "options.h"
-#include "pack_cli.h"
+#include "pack_folder.h"
 #include "package/file_info.h"
 #include "package/tokens.h"
 #include "package_fixtures.h"
-#include "temp_names.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
 
@@ -56,31 +54,13 @@ class ScopedEnv {
     bool hadOld_ = false;
 };
 
-class Publisher : public testing::Test {
+class Publisher : public fixtures::PackFolder {
   protected:
     void SetUp() override {
-        dir_ = fixtures::UniqueTempPrefix("pack_publisher");
-        dir_.pop_back();
-        ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
-        dir_ += "/";
+        PackFolder::SetUp();
         Write("stub.exe", fixtures::FakeStub());
         ASSERT_EQ(mkdir(Path("app").c_str(), 0755), 0);
         Write("app/setup.exe", "engine");
-    }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-    std::string Path(const std::string& name) const { return dir_ + name; }
-    void Write(const std::string& name, const std::string& bytes) {
-        std::string error;
-        ASSERT_TRUE(WriteFileReplacing(Path(name), bytes, &error)) << error;
-    }
-    std::string Read(const std::string& name) {
-        std::string bytes, error;
-        EXPECT_TRUE(ReadWholeFile(Path(name), &bytes, &error)) << error;
-        return bytes;
-    }
-    int Run(const std::vector<std::string>& args, std::string* out = nullptr) {
-        return fixtures::RunPackCaptured(args, out, &error_);
     }
     std::vector<std::string> BuildArgs(const std::string& out) {
         return {"build", "--stub", Path("stub.exe"), "--out", Path(out), "--add", Path("app")};
@@ -91,9 +71,6 @@ class Publisher : public testing::Test {
         args.insert(args.end(), options.begin(), options.end());
         return Run(args, report);
     }
-
-    std::string dir_;
-    std::string error_;
 };
 
 TEST_F(Publisher, NamesAndTextsAreStoredInTheCodePage) {
@@ -343,12 +320,7 @@ TEST_F(Publisher, BuildsRepeatByteForByte) {
 // What is written to the output files as it is made equals the package
 // built in memory, volumes included.
 TEST_F(Publisher, StreamedOutputEqualsTheBuildInMemory) {
-    std::string noise(300000, '\0');
-    uint32_t seed = 9;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = char(seed >> 23);
-    }
+    const std::string noise = fixtures::Noise(300000, 9);
     Write("app/noise.bin", noise);
     Write("app/text.txt", std::string(200000, 't'));
     for (const char* checks : {"auto", "always"}) {

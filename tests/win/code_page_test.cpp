@@ -4,28 +4,14 @@
 
 #include <windows.h>
 
+#include "../unit/code_page_cases.h"
 #include "code_page.h"
 
 namespace zelkor {
 namespace {
 
 TEST(CodePageWin, Utf8BecomesTheCodePageWithoutStandIns) {
-    const struct {
-        unsigned codePage;
-        const char* text;
-        const char* stored; // null: refused
-    } cases[] = {
-        {1252, "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},
-        {1252, "Caf\xE9", "Caf\xE9"}, // not UTF-8: as it is
-        {1251, "\xD0\x96\xD0\xB4", "\xC6\xE4"},
-        {874, "\xE0\xB8\x81", "\xA1"},
-        {1252, "\xD0\x96", nullptr},
-        // A best fit would make these "A" and "-": a stand-in is no answer.
-        {1252, "\xC4\x80", nullptr},
-        {1251, "\xE2\x80\x93\xC3\xA9", nullptr},
-        {1252, "\xF0\x9F\x98\x80", nullptr},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : fixtures::kCodePageCases) {
         std::string out = "untouched", why;
         const bool converted = ConvertUtf8Text(c.text, c.codePage, &out, &why);
         ASSERT_EQ(converted, c.stored != nullptr) << c.text << " " << why;

@@ -58,10 +58,10 @@ PackReport::~PackReport() {
     Done();
 }
 
-void PackReport::Draw(bool force) {
+void PackReport::Draw() {
     if (!console_.ShowsProgress()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - drawn_ < kRedraw) return;
+    if (now - drawn_ < kRedraw) return;
     drawn_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const std::string line = "packing: " + std::to_string(filesDone_) + "/" +
@@ -77,7 +77,7 @@ void PackReport::Draw(bool force) {
 
 void PackReport::BytesPacked(const PackedFile&, uint64_t count) {
     bytesDone_ += count;
-    Draw(false);
+    Draw();
 }
 
 void PackReport::FilePacked(const PackedFile& file, uint64_t blocks, uint64_t packedBytes) {
@@ -90,7 +90,7 @@ void PackReport::FilePacked(const PackedFile& file, uint64_t blocks, uint64_t pa
                         " bytes, " + std::to_string(packedBytes) + " in " + std::to_string(blocks) +
                         (blocks == 1 ? " block)" : " blocks)"));
     }
-    Draw(false);
+    Draw();
 }
 
 void PackReport::Done() {

@@ -48,7 +48,7 @@ class PackReport : public PackProgress {
     void Done();
 
   private:
-    void Draw(bool force);
+    void Draw();
 
     Console& console_;
     uint64_t files_;

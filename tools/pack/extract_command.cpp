@@ -54,20 +54,24 @@ bool MakeFolder(const std::string& path) {
 #endif
 }
 
-// Missing, or a folder without entries.
-bool IsFreeDestination(const std::string& path) {
+// The names in a folder; false when it cannot be listed.
+bool FolderEntries(const std::string& path, std::vector<std::string>* names) {
     DIR* dir = opendir(path.c_str());
-    if (!dir) {
-        const bool missing = errno == ENOENT;
-        return missing && !IsFolder(path);
-    }
-    bool empty = true;
+    if (!dir) return false;
+    names->clear();
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..") empty = false;
+        if (name != "." && name != "..") names->push_back(name);
     }
     closedir(dir);
-    return empty;
+    return true;
+}
+
+// Missing, or a folder without entries.
+bool IsFreeDestination(const std::string& path) {
+    std::vector<std::string> names;
+    if (!FolderEntries(path, &names)) return errno == ENOENT && !IsFolder(path);
+    return names.empty();
 }
 
 // The message box's markup as plain text.
@@ -229,17 +233,11 @@ bool IsLink(const std::string& path) {
 // Removes a folder that this command made, and all in it; a link in it is
 // removed as a link.
 void RemoveTree(const std::string& path) {
+    std::vector<std::string> names;
     if (!IsLink(path) && IsFolder(path)) {
-        if (DIR* dir = opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (const dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            closedir(dir);
+        if (FolderEntries(path, &names))
             for (const std::string& name : names)
                 RemoveTree(path + "/" + name);
-        }
         rmdir(path.c_str());
     } else {
         std::remove(path.c_str());
@@ -275,14 +273,8 @@ bool MakeWorkFolder(const std::string& folder, std::string* work) {
 }
 
 bool MoveEntries(const std::string& from, const std::string& to) {
-    DIR* dir = opendir(from.c_str());
-    if (!dir) return false;
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
+    if (!FolderEntries(from, &names)) return false;
     for (const std::string& name : names)
         if (std::rename((from + "/" + name).c_str(), (to + "/" + name).c_str()) != 0) return false;
     return rmdir(from.c_str()) == 0;

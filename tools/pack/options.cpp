@@ -194,11 +194,7 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              o.run = v;
              return true;
          }},
-        {"--no-run-entry", Arity::Flag, nullptr,
-         [&o](const std::string&, std::string*) {
-             o.noRunEntry = true;
-             return true;
-         }},
+        {"--no-run-entry", Arity::Flag, nullptr, set(&o.noRunEntry)},
         {"--code-page", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return ParseCodePage(v, &o.codePage) ||
