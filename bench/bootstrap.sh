@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The peer installer's builder for the benchmark (Debian's nsis); quiet when
-# it is already there.
+# What the benchmark needs beside the build (Debian's nsis, the peer
+# installer's builder, and GNU time, which measures the builders' memory);
+# quiet when it is all there.
 set -euo pipefail
-command -v makensis >/dev/null 2>&1 && exit 0
+missing=()
+command -v makensis >/dev/null 2>&1 || missing+=(nsis)
+[ -x /usr/bin/time ] || missing+=(time)
+[ ${#missing[@]} -eq 0 ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "bench: installing nsis"
+echo "bench: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends nsis >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

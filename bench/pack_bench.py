@@ -26,22 +26,22 @@ MIB = 1 << 20
 BIG_SIZE = 1 << 30
 BIG_SEED = 20241213
 ENGINE = b'MZ the run entry of the benchmark installers\r\n'
+TIME = '/usr/bin/time'
 
 
 def measure(command):
-    """Runs a command; returns (seconds, peak resident bytes) of that
-    process alone, from the kernel's own accounting."""
-    with tempfile.TemporaryFile() as errors:
-        start = time.monotonic()
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors)
-        _, status, usage = os.wait4(process.pid, 0)
-        seconds = time.monotonic() - start
-        process.returncode = os.waitstatus_to_exitcode(status)
-        if process.returncode != 0:
+    """Runs a command under GNU time; returns (seconds, peak resident bytes)
+    of that process alone. (The rusage of a child of this script would also
+    count the copy of this script it was before it started the command.)"""
+    with tempfile.NamedTemporaryFile('r') as figures, tempfile.TemporaryFile() as errors:
+        result = subprocess.run([TIME, '-f', '%e %M', '-o', figures.name, *command],
+                                stdout=subprocess.DEVNULL, stderr=errors)
+        if result.returncode != 0:
             errors.seek(0)
-            raise RuntimeError('%s failed (%d): %s' % (command[0], process.returncode,
+            raise RuntimeError('%s failed (%d): %s' % (command[0], result.returncode,
                                                        errors.read().decode(errors='replace')))
-    return seconds, usage.ru_maxrss * 1024
+        seconds, kib = figures.read().split()[-2:]
+    return float(seconds), int(kib) * 1024
 
 
 def make_big_file(path):
@@ -117,24 +117,28 @@ class PackBench:
                              self.nsis))
         figures = {}
         for key, what, source, size in inputs:
-            for builder, name, command in builders:
-                out = os.path.join(self.work, '%s-%s.exe' % (builder, key))
-                runs = []
-                for i in range(self.runs):
+            runs = {builder: [] for builder, _, _ in builders}
+            # Interleaved, so that the load of the shared machine falls on
+            # every builder alike.
+            for i in range(self.runs):
+                for builder, name, command in builders:
+                    out = os.path.join(self.work, '%s-%s.exe' % (builder, key))
                     print('pack bench: %s, %s, run %d of %d' % (name, key, i + 1, self.runs),
                           flush=True)
                     if os.path.exists(out):
                         os.remove(out)
-                    # The input in the page cache for every run alike.
+                    # Earlier writes go to disk before the clock starts.
                     os.sync()
                     seconds, peak = measure(command(source, out))
-                    runs.append({'seconds': round(seconds, 2), 'peak': peak,
-                                 'output': os.path.getsize(out)})
-                os.remove(out)
+                    runs[builder].append({'seconds': round(seconds, 2), 'peak': peak,
+                                          'output': os.path.getsize(out)})
+                    os.remove(out)
+            for builder, name, _ in builders:
                 figures['%s/%s' % (builder, key)] = {
-                    'builder': name, 'input': what, 'input_bytes': size, 'runs': runs,
-                    'seconds': statistics.median(r['seconds'] for r in runs),
-                    'peak': max(r['peak'] for r in runs), 'output': runs[-1]['output']}
+                    'builder': name, 'input': what, 'input_bytes': size, 'runs': runs[builder],
+                    'seconds': statistics.median(r['seconds'] for r in runs[builder]),
+                    'peak': max(r['peak'] for r in runs[builder]),
+                    'output': runs[builder][-1]['output']}
         self.results['figures'] = figures
         self.results['inputs'] = [[key, what, size] for key, what, _, size in inputs]
         self.results['builders'] = [[builder, name] for builder, name, _ in builders]
@@ -161,8 +165,8 @@ def report(r):
     lines = ['%s; %s, %d cores, %s GiB; Linux %s; commit %s; load average %s after.' % (
                  m['date'], m['cpu'], m['cores'], m['memory_gib'], m['kernel'], m['commit'],
                  ' '.join('%.1f' % x for x in m['load_average'])),
-             '', 'Medians of %d runs; the peak is the largest resident size of the builder\'s '
-             'process (its own, from the kernel\'s accounting).' % r['runs_per_figure'], '',
+             '', 'Medians of %d runs, the builders taking turns; the peak is the largest '
+             'resident size of the builder\'s process (GNU time).' % r['runs_per_figure'], '',
              '| Input | Builder | Time | MiB/s | Peak memory | Installer |',
              '|---|---|---:|---:|---:|---:|']
     for key, what, size in r['inputs']:
@@ -174,7 +178,7 @@ def report(r):
                 what, f['builder'], f['seconds'], size / MIB / f['seconds'], f['peak'] / MIB,
                 '{:,}'.format(f['output'])))
     lines += ['', 'Notes.', '',
-              '- Both builders read the same files and compress with zlib at their default '
+              '- The builders read the same files and compress with zlib at their default '
               'level (9); the installers are made for the i686 stubs.',
               '- zelkor-pack streams: each file is read in 1 MiB pieces and its blocks are '
               'written to the output as they are made, so its memory does not grow with the '
