@@ -2,6 +2,12 @@
 // native build (iconv) and the Windows build (the platform's tables).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "code_page.h"
+
 namespace zelkor {
 namespace fixtures {
 
@@ -36,6 +42,22 @@ const CodePageCase kCodePageCases[] = {
     {1252, "Cafe\xCC\x81", nullptr},
     {1252, "\xF0\x9F\x98\x80", nullptr},
 };
+
+// Every case of the table through ConvertUtf8Text.
+inline void ExpectCodePageCases() {
+    for (const auto& c : kCodePageCases) {
+        std::string out = "untouched", why;
+        const bool converted = ConvertUtf8Text(c.text, c.codePage, &out, &why);
+        ASSERT_EQ(converted, c.stored != nullptr) << c.text << " " << why;
+        if (converted) {
+            EXPECT_EQ(out, c.stored) << c.text;
+        } else {
+            EXPECT_NE(why.find("has no form in Windows-" + std::to_string(c.codePage)),
+                      std::string::npos)
+                << why;
+        }
+    }
+}
 
 } // namespace fixtures
 } // namespace zelkor

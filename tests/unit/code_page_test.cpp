@@ -9,18 +9,7 @@ namespace zelkor {
 namespace {
 
 TEST(CodePage, Utf8BecomesTheCodePageAndOtherBytesPass) {
-    for (const auto& c : fixtures::kCodePageCases) {
-        std::string out = "untouched", why;
-        const bool converted = ConvertUtf8Text(c.text, c.codePage, &out, &why);
-        ASSERT_EQ(converted, c.stored != nullptr) << c.text << " " << why;
-        if (converted) {
-            EXPECT_EQ(out, c.stored) << c.text;
-        } else {
-            EXPECT_NE(why.find("has no form in Windows-" + std::to_string(c.codePage)),
-                      std::string::npos)
-                << why;
-        }
-    }
+    fixtures::ExpectCodePageCases();
     std::string out, why;
     ASSERT_TRUE(ConvertUtf8Text("Vi\xE1\xBB\x87t", 1258, &out, &why)) << why;
     EXPECT_EQ(out, "Vi\xEA\xF2t"); // glibc writes ệ as ê and a combining dot

@@ -11,16 +11,7 @@ namespace zelkor {
 namespace {
 
 TEST(CodePageWin, Utf8BecomesTheCodePageWithoutStandIns) {
-    for (const auto& c : fixtures::kCodePageCases) {
-        std::string out = "untouched", why;
-        const bool converted = ConvertUtf8Text(c.text, c.codePage, &out, &why);
-        ASSERT_EQ(converted, c.stored != nullptr) << c.text << " " << why;
-        if (converted) {
-            EXPECT_EQ(out, c.stored) << c.text;
-        } else {
-            EXPECT_NE(why.find("has no form in Windows-"), std::string::npos) << why;
-        }
-    }
+    fixtures::ExpectCodePageCases();
     std::string out, why;
     ASSERT_FALSE(ConvertUtf8Text("ab\xD0\x96", 1252, &out, &why));
     EXPECT_EQ(why, "\"\xD0\x96\" (U+0416) has no form in Windows-1252");
