@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: demo test build bootstrap bench bench-pack fuzz
+.PHONY: demo test build bootstrap bench bench-pack fuzz install deb
+PREFIX ?= /usr/local
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -10,13 +11,23 @@ bootstrap:
 build: bootstrap
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) >$(BUILD)/build.log 2>&1 || { tail -n 60 $(BUILD)/build.log; exit 1; }
-	@grep -h 'Stub.exe:' $(BUILD)/build.log | sed 's/^-- //' || true
+	@grep -h 'Stub.exe (' $(BUILD)/build.log | sed 's/^-- //' | sort || true
 
 test: build
 	@cd $(BUILD) && ctest -j$(JOBS) --output-on-failure
 
 demo: build
 	@python3 scripts/demo.py --build $(BUILD)
+
+# zelkor-pack, its manual page and the stubs under PREFIX (default
+# /usr/local), within DESTDIR when given: make install PREFIX=/usr DESTDIR=/tmp/root
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The same as a Debian package, in $(BUILD)/package/: apt install ./zelkor-pack_*.deb
+deb: build
+	@cd $(BUILD) && { cpack -G DEB >package.log 2>&1 || { cat package.log; exit 1; }; } && \
+		sed -n 's/^CPack: - package: //p' package.log
 
 # Extraction speed, memory and size against NSIS and the physical limit;
 # prints the table and writes bench/results/ (size.md: Stub.exe by part).

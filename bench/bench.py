@@ -23,6 +23,7 @@ BENCH = os.path.join(ROOT, 'bench')
 DEFAULT_RESULTS = os.path.join(BENCH, 'results')
 sys.path.insert(0, BENCH)
 import payload as payload_maker  # noqa: E402
+from download_bench import DownloadBench  # noqa: E402
 
 MIB = 1 << 20
 # The fixed waits of a hidden run (`/hide`) when the engine ends at once:
@@ -383,6 +384,7 @@ class Bench:
             runs['limit_native'].append(self.run_limit(native=True))
         runs['limit_wine'] = runs['ladder_bare']
         self.results['runs'] = runs
+        self.results['downloads'] = DownloadBench(self, sh, cached, digest).measure(self.runs)
         # Memory beside the main payload: a package of the probe alone (what
         # the stub needs without extracting much), and the largest file in a
         # single block (does memory follow the block?).
@@ -443,9 +445,33 @@ class Bench:
             'peer_linux_vmhwm': max((x['linux_vmhwm'] for x in runs['peer']), default=None),
             'ours_linux_vmhwm': max(x['linux_vmhwm'] for x in runs['ours']),
         }
+        summary['downloads'] = self.summarise_downloads(r['downloads'])
         r['summary'] = summary
         r['fixed_waits_ms'] = dict(FIXED_WAITS_MS)
         r['remaining_waits'] = REMAINING_WAITS
+
+    @staticmethod
+    def summarise_downloads(downloads):
+        """Per line: each downloader's median time and rate, ours beside
+        curl's and beside the line's own rate."""
+        size = downloads['size']
+        lines = {}
+        for line, by in downloads['runs'].items():
+            figures = {}
+            for who, runs in by.items():
+                seconds = statistics.median(x['seconds'] for x in runs)
+                figures[who] = {'seconds': round(seconds, 3),
+                                'rate_mb_s': round(size / seconds / 1e6, 2)}
+            for who in ('web', 'agent'):
+                figures[who]['over_curl'] = round(
+                    figures[who]['rate_mb_s'] / figures['curl']['rate_mb_s'], 3)
+                if line != 'loopback':
+                    figures[who]['over_line'] = round(
+                        figures[who]['rate_mb_s'] * 1e6 / downloads['line_rate'], 3)
+            figures['web']['whole_seconds'] = round(
+                statistics.median(x['whole_seconds'] for x in by['web']), 3)
+            lines[line] = figures
+        return lines
 
     def machine(self):
         facts = machine_facts()

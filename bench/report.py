@@ -65,6 +65,30 @@ def against_peer_rows(r):
     ]
 
 
+def download_rows(r):
+    """The downloads, ours beside curl's, per line."""
+    d = r['summary']['downloads']
+    rate = r['downloads']['line_rate'] / 1e6
+
+    def cell(f):
+        return '%.1f MB/s (%s)' % (f['rate_mb_s'], seconds(f['seconds'] * 1000))
+    rows = []
+    for who, what in (('web', 'Web installer (ours), its window shown'),
+                      ('agent', 'Update agent (ours), the resident copy'),
+                      ('curl', '`curl %s`, the same server' % r['downloads']['curl'])):
+        rows.append('| %s | %s | %s |' % (what, cell(d['loopback'][who]), cell(d['line'][who])))
+    for who, what in (('web', 'web installer'), ('agent', 'agent')):
+        rows.append('| Ours / curl, %s | %s | %s |' % (
+            what, ratio(d['loopback'][who]['over_curl']), ratio(d['line'][who]['over_curl'])))
+    for who, what in (('web', 'web installer'), ('agent', 'agent')):
+        rows.append('| **Ours / the line\'s %g MB/s, %s** | | **%s** |'
+                    % (rate, what, ratio(d['line'][who]['over_line'])))
+    rows.append('| Web install, whole (download, checks, extraction, run, pauses) | %s | %s |'
+                % (seconds(d['loopback']['web']['whole_seconds'] * 1000),
+                   seconds(d['line']['web']['whole_seconds'] * 1000)))
+    return rows
+
+
 def markdown(r):
     s = r['summary']
     sizes = r['sizes']
@@ -94,6 +118,12 @@ def markdown(r):
         '| Against the peer | Ours | Peer\'s whole silent run, `/S` | Ours / peer |',
         '|---|---|---|---|',
     ] + against_peer_rows(r) + [
+        '',
+        '| Download of a %s-byte installer (median rate, time) | Loopback server | '
+        'Server limited to %g MB/s |' % (count(r['downloads']['size']),
+                                         r['downloads']['line_rate'] / 1e6),
+        '|---|---|---|',
+    ] + download_rows(r) + [
         '',
         '| Time | Median |',
         '|---|---|',
@@ -184,6 +214,20 @@ Notes.
   so the peak does not follow the file or the block size.
 - Sizes: the peer's stubs are those of Debian's nsis package; the package is
   the installer less its stub (for the peer, less the stub it was built with).
+- Downloads: the test kit's HTTP server on 127.0.0.1 serves a full installer
+  of 50 MB that does not compress (its payload random bytes, the probe as run
+  entry), as it is and limited to 10 MB/s (MB = 1,000,000 bytes). A download
+  is timed from its request's arrival at the server to the file standing
+  under its own name: ours renames its partial file after the last byte,
+  curl has closed its file when it ends. The web installer runs shown, as a
+  double-click starts it; the agent is the resident copy of a plain agent
+  taking the published update on its first probe (it is ended once the
+  file is there). Ours reads while the window is answered between reads,
+  with reads of 10 to 256 KiB, each about a tenth of a second at most; the
+  whole web install keeps its pauses around the download (1.1 s).
+- The machine is shared with other builds and tests: every figure moves
+  with their load (the load average above), the downloads on loopback most,
+  as the server, curl or the stub and Wine share two cores.
 - Where 32-bit Wine runs, ours is the shipped i686 stub, the peer is built on
   NSIS's x86 zlib stub (zlib-x86-unicode), and the limit and the probe are
   i686 programs too; elsewhere all of them are x86_64 (the peer on

@@ -3,6 +3,7 @@
 # external project so that one build folder holds everything CTest runs.
 include(ExternalProject)
 find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(ZELKOR_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -11,13 +12,13 @@ set(ZELKOR_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer
 # The logic, the native platform layer and the builder's core, built twice:
 # plain for the shipped zelkor-pack and sanitised for the unit tests.
 set(ZELKOR_NATIVE_CORE ${ZELKOR_LOGIC_FILES} ${ZELKOR_PLATFORM_NATIVE_FILES}
-    ${ZELKOR_PACK_SOURCES_FILES})
+    ${ZELKOR_PACK_SOURCES_FILES} ${ZELKOR_PACK_CRYPTO_NATIVE_FILES})
 foreach(variant plain san)
   add_library(zelkor_core_${variant} STATIC ${ZELKOR_NATIVE_CORE})
   target_include_directories(zelkor_core_${variant} PUBLIC ${CMAKE_SOURCE_DIR}/src
                              ${CMAKE_SOURCE_DIR}/tools/pack)
   target_compile_options(zelkor_core_${variant} PRIVATE ${ZELKOR_WARNINGS})
-  target_link_libraries(zelkor_core_${variant} PUBLIC ZLIB::ZLIB)
+  target_link_libraries(zelkor_core_${variant} PUBLIC ZLIB::ZLIB OpenSSL::Crypto)
 endforeach()
 target_compile_options(zelkor_core_san PUBLIC ${ZELKOR_SANITIZE} -O1 -g)
 target_link_options(zelkor_core_san PUBLIC ${ZELKOR_SANITIZE})
@@ -60,3 +61,5 @@ endif()
 
 enable_testing()
 add_subdirectory(tests)
+
+include(cmake/install.cmake)

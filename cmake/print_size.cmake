@@ -1,4 +1,10 @@
 file(SIZE "${FILE}" size)
 math(EXPR kib "(${size} + 1023) / 1024")
 get_filename_component(name "${FILE}" NAME)
-message(STATUS "${name}: ${size} bytes stripped (${kib} KiB)")
+# Both builds print one: say which is shipped.
+if(ARCH STREQUAL "i686")
+  set(which "i686, shipped, budget 131072 bytes")
+else()
+  set(which "${ARCH} twin")
+endif()
+message(STATUS "${name} (${which}): ${size} bytes stripped (${kib} KiB)")

@@ -22,6 +22,11 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/package/trailer.cpp
     ${CMAKE_SOURCE_DIR}/src/net/http_download_win.cpp PROPERTIES COMPILE_OPTIONS
     "-maccumulate-outgoing-args;-mstack-arg-probe;-Wno-frame-larger-than")
+  # Their switches cost less as compares than as jump tables, whose entries
+  # each need a relocation too (136 bytes of .rdata for 76 of code).
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/update/scheduler.cpp
+    ${CMAKE_SOURCE_DIR}/src/environment/path_placeholders.cpp PROPERTIES COMPILE_OPTIONS
+    -fno-jump-tables)
 endif()
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
 
@@ -64,17 +69,25 @@ target_compile_options(Stub PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
 # The map feeds bench/size_breakdown.py.
 target_link_options(Stub PRIVATE -static -s -nostartfiles -Wl,--gc-sections
                     -Wl,--disable-auto-import -Wl,-Map=$<TARGET_FILE_DIR:Stub>/Stub.map)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  # The default script but for .data, whose few bytes go into the import
+  # section (writable as well) rather than a 512-byte file block of their own.
+  target_link_options(Stub PRIVATE -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub_i686.ld)
+  set_property(TARGET Stub APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/stub_i686.ld)
+endif()
 # The logic is named before zlib so that the archive that calls inflate is
 # read before the one that defines it.
 target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
 if(ZELKOR_PE_HEADER_MOVE)
   add_custom_command(TARGET Stub POST_BUILD
     COMMAND ${ZELKOR_PE_HEADER_MOVE} $<TARGET_FILE:Stub>
-    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -DARCH=${CMAKE_SYSTEM_PROCESSOR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/print_size.cmake
     VERBATIM)
 endif()
 
-add_executable(zelkor-pack-win ${ZELKOR_PACK_SOURCES_FILES} ${ZELKOR_PACK_MAIN_FILES})
+add_executable(zelkor-pack-win ${ZELKOR_PACK_SOURCES_FILES} ${ZELKOR_PACK_CRYPTO_WIN_FILES}
+               ${ZELKOR_PACK_MAIN_FILES})
 target_include_directories(zelkor-pack-win PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(zelkor-pack-win PRIVATE ${ZELKOR_WARNINGS})
 target_link_libraries(zelkor-pack-win PRIVATE zelkor_logic -l:libz.a)
@@ -85,6 +98,7 @@ set_target_properties(zelkor-pack-win PROPERTIES OUTPUT_NAME zelkor-pack)
 # the tests run the i686 build where 32-bit Wine runs, else the x86_64 one.
 
 add_subdirectory(tools/testkit)
+add_subdirectory(demo/engine)
 
 # Windows-side unit tests of the Win32 layer, run under Wine by CTest.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -92,7 +106,8 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 file(GLOB ZELKOR_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 # The tests build their packages with the builder's core.
-add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES})
+add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES}
+               ${ZELKOR_PACK_CRYPTO_WIN_FILES})
 target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(win_tests PRIVATE ${ZELKOR_WARNINGS})
 # The logic is named before libz.a, which it calls.

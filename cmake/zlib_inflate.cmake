@@ -38,8 +38,9 @@ add_library(zelkor_zlib STATIC ${ZELKOR_ZLIB_DIR}/inflate.c ${ZELKOR_ZLIB_DIR}/i
 target_compile_definitions(zelkor_zlib PRIVATE NO_GZIP BUILDFIXED)
 target_compile_options(zelkor_zlib PRIVATE -Oz -malign-data=abi -ffunction-sections
                        -fno-asynchronous-unwind-tables -w)
-# The decoding loop stays fast: it is where extraction spends its time.
-set_source_files_properties(${ZELKOR_ZLIB_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -O2)
+# The decoding loop, where extraction spends its time, at -Os rather than
+# -Oz; -O2 was faster but its 316 bytes no longer fit the stub's budget.
+set_source_files_properties(${ZELKOR_ZLIB_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -Os)
 # Data sections let the linker drop the copyright text and unused tables;
 # inflate.c goes without, since there they would move its zeroed tables out
 # of .bss into stored data.

@@ -9,7 +9,9 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 
 packages=(cmake make g++ googletest clang-format python3 xvfb xauth
   x11-utils imagemagick mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  libz-mingw-w64-dev zlib1g-dev binutils-source wine wine64
+  libz-mingw-w64-dev zlib1g-dev libssl-dev binutils-source wine wine64
+  dpkg-dev man-db groff-base # the Debian package's dependencies, man -l of its page
+  osslsigncode openssl # signing an installer, with a test CA made at test time
   clang libclang-rt-dev) # clang and libFuzzer: make fuzz
 for p in "${packages[@]}"; do have "$p" || need+=("$p"); done
 need32=0

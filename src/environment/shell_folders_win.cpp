@@ -4,6 +4,7 @@
 
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/value_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -12,13 +13,6 @@ constexpr DWORD kPathBufferSize = 1025;
 
 using SpecialFolderPathA = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
 using FolderPathA = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
-
-// The library stays loaded: the shell may keep state in it.
-FARPROC ShellEntry(const char* library, const char* name) {
-    const HMODULE module = LoadLibraryA(library);
-    if (reinterpret_cast<UINT_PTR>(module) < 33) return nullptr;
-    return GetProcAddress(module, name);
-}
 
 class PlatformShell final : public ShellQueries {
   public:
@@ -34,7 +28,7 @@ class PlatformShell final : public ShellQueries {
 
 Text GetSpecialFolderPath(int folderId) {
     const auto entry = reinterpret_cast<SpecialFolderPathA>(
-        reinterpret_cast<void*>(ShellEntry("shell32.dll", "SHGetSpecialFolderPathA")));
+        GetProcFromLibrary("shell32.dll", "SHGetSpecialFolderPathA"));
     char buffer[kPathBufferSize] = {};
     if (!entry || !entry(nullptr, buffer, folderId, FALSE)) return Text();
     buffer[kPathBufferSize - 1] = '\0';
@@ -42,8 +36,8 @@ Text GetSpecialFolderPath(int folderId) {
 }
 
 Text GetShFolderPath(int folderId) {
-    const auto entry = reinterpret_cast<FolderPathA>(
-        reinterpret_cast<void*>(ShellEntry("SHFolder.dll", "SHGetFolderPathA")));
+    const auto entry =
+        reinterpret_cast<FolderPathA>(GetProcFromLibrary("SHFolder.dll", "SHGetFolderPathA"));
     char buffer[kPathBufferSize] = {};
     if (!entry || entry(nullptr, folderId, nullptr, 0, buffer) != 0) return Text();
     buffer[kPathBufferSize - 1] = '\0';

@@ -2,10 +2,16 @@
 
 namespace zelkor {
 
+uint32_t NextReadSize(uint32_t size, uint32_t elapsedMs) {
+    if (elapsedMs < kQuickReadMs) return size < kMaxReadSize / 2 ? size * 2 : kMaxReadSize;
+    if (elapsedMs > kSlowReadMs) return size > kMinReadSize * 2 ? size / 2 : kMinReadSize;
+    return size;
+}
+
 int64_t DownloadChunkSize(int64_t size) {
     const int64_t tenth = size / 10;
-    if (tenth > kDownloadBufferSize) return kDownloadBufferSize;
-    // Below 10 bytes a tenth is 0: a read of 0 would end the transfer at once.
+    if (tenth > kMaxStepBytes) return kMaxStepBytes;
+    // Below 10 bytes a tenth is 0: a step of 0 bytes would divide by zero.
     return tenth < 1 ? 1 : tenth;
 }
 
@@ -21,6 +27,8 @@ DownloadProgress StartDownloadProgress(int64_t size, int64_t done, int64_t chunk
     DownloadProgress progress;
     if (size < 0 || done < 0 || chunk < 1) return progress;
     const int64_t chunks = RoundHalfEven(size, chunk) + 1;
+    progress.size = size;
+    progress.chunk = chunk;
     progress.chunksPerStep = (chunks + kMaxBarSteps - 1) / kMaxBarSteps;
     progress.high = int((chunks + progress.chunksPerStep - 1) / progress.chunksPerStep);
     progress.chunks = RoundHalfEven(done, chunk);
@@ -28,9 +36,16 @@ DownloadProgress StartDownloadProgress(int64_t size, int64_t done, int64_t chunk
     return progress;
 }
 
-bool AdvanceDownloadProgress(DownloadProgress& progress) {
-    ++progress.chunks;
-    return progress.chunks % progress.chunksPerStep == 0;
+int64_t AdvanceDownloadProgress(DownloadProgress& progress, int64_t done) {
+    // Whole pieces while the file is still coming; the short last one too
+    // once it is complete.
+    const int64_t reached =
+        (done >= progress.size ? done + progress.chunk - 1 : done) / progress.chunk;
+    if (reached <= progress.chunks) return 0;
+    const int64_t steps =
+        reached / progress.chunksPerStep - progress.chunks / progress.chunksPerStep;
+    progress.chunks = reached;
+    return steps;
 }
 
 } // namespace zelkor

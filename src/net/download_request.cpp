@@ -34,7 +34,7 @@ bool Expect(const Text& text, size_t& at, char c) {
 } // namespace
 
 uint32_t DownloadOpenFlags(bool intoFile) {
-    return intoFile ? kFlagResynchronize : kFlagReload;
+    return intoFile ? kFlagResynchronize : kFlagReload | kFlagNoCacheWrite;
 }
 
 uint32_t RangedOpenFlags() {

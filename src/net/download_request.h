@@ -16,8 +16,9 @@ constexpr uint32_t kFlagReload = 0x80000000;
 constexpr uint32_t kFlagResynchronize = 0x800;
 constexpr uint32_t kFlagNoCacheWrite = 0x04000000;
 
-// Into memory: always from the server; into a file: the cache may answer
-// when the server confirms it is current.
+// Into memory (a descriptor and its signature): always from the server and
+// never kept in the cache, where others could change it; into a file: the
+// cache may answer when the server confirms it is current.
 uint32_t DownloadOpenFlags(bool intoFile);
 // A partial answer must neither come from the cache nor go into it.
 uint32_t RangedOpenFlags();

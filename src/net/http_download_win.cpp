@@ -87,29 +87,58 @@ bool PreparePartialFile(const Transfer& transfer, InternetHandle& file, const Te
     return true;
 }
 
-// Reads chunk by chunk until the body ends, a read or write fails, or the
-// abort flag is raised.
-void ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int32_t size,
-              int64_t chunk, int64_t& done, DownloadProgress& progress) {
-    char buffer[kDownloadBufferSize];
-    DWORD count = 0;
-    do {
-        WaitPumping(2, 0);
-        if (!WinINetReadFile(file, buffer, DWORD(chunk), count)) count = 0;
-        if (count != 0) {
-            const Text bytes(buffer, count);
-            if (partial.empty()) {
-                if (!AppendWithinLimit(transfer.content, buffer, count, size)) count = 0;
-            } else if (!AppendFileText(partial, bytes, 0)) {
-                // Later chunks after a lost one would corrupt the file.
-                count = 0;
-            }
-            done += count;
+// The partial file stays open while the body arrives, opened at the first
+// bytes (an abort before them leaves no empty file) and appended to. Each
+// read goes to the file at once, so a cut loses at most the read in flight;
+// others may read the file meanwhile, but no second download writes to it.
+class PartialFileWriter {
+  public:
+    explicit PartialFileWriter(const Text& path) : path_(path) {}
+    bool Append(const char* bytes, DWORD count) {
+        if (!file_) {
+            file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file_ && FileSeek64(file_.Get(), 0, FILE_END) < 0) file_.Reset();
+            if (!file_) return false;
         }
+        DWORD written = 0;
+        return WriteFile(file_.Get(), bytes, count, &written, nullptr) && written == count;
+    }
+    // Before the partial file is measured and renamed.
+    void Close() { file_.Reset(); }
+
+  private:
+    const Text& path_;
+    FileHandle file_;
+};
+
+// Reads until the body ends, a read or write fails, or the abort flag is
+// raised. Pending window messages are handled before each read, without
+// sleeping; a read takes about a tenth of a second at most (NextReadSize).
+void ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int32_t size,
+              int64_t& done, DownloadProgress& progress) {
+    Text buffer(size_t(kMaxReadSize), '\0');
+    PartialFileWriter writer(partial);
+    uint32_t wanted = kMinReadSize;
+    for (;;) {
+        PumpMessages(0);
+        if (DownloadAbortRequested()) break;
+        const DWORD start = GetTickCount();
+        DWORD count = 0;
+        if (!WinINetReadFile(file, &buffer[0], wanted, count) || count == 0) break;
+        wanted = NextReadSize(wanted, GetTickCount() - start);
+        const bool kept = partial.empty()
+                              ? AppendWithinLimit(transfer.content, buffer.data(), count, size)
+                              // Later reads after a lost one would corrupt the file.
+                              : writer.Append(buffer.data(), count);
+        if (!kept) break;
+        done += count;
         const Text text = FormatProgress(false, size, done, count);
-        if (count != 0 && transfer.callback && AdvanceDownloadProgress(progress))
+        if (!transfer.callback) continue;
+        for (int64_t steps = AdvanceDownloadProgress(progress, done); steps > 0; --steps)
             transfer.callback(1, 0, 0, 0, 0, text);
-    } while (count != 0 && !DownloadAbortRequested());
+    }
+    writer.Close();
 }
 
 // Everything after the URL has been opened; returns the error text.
@@ -129,11 +158,10 @@ Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
         partial = PartialFileName(transfer.target, size, lastModified);
         read = PreparePartialFile(transfer, file, partial, size, lastModified, done);
     }
-    const int64_t chunk = DownloadChunkSize(size);
-    DownloadProgress progress = StartDownloadProgress(size, done, chunk);
+    DownloadProgress progress = StartDownloadProgress(size, done, DownloadChunkSize(size));
     const Text text = FormatProgress(true, size, done, 0);
     if (transfer.callback) transfer.callback(0, 0, progress.high, progress.position, 1, text);
-    if (read) ReadBody(transfer, file.Get(), partial, size, chunk, done, progress);
+    if (read) ReadBody(transfer, file.Get(), partial, size, done, progress);
 
     Text error;
     if (DownloadAbortRequested()) error = DownloadAbortedError();

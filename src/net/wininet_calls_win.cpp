@@ -1,6 +1,7 @@
 #include "net/wininet_calls.h"
 
 #include "net/wininet_library.h"
+#include "util/system_library.h"
 
 namespace zelkor {
 namespace {
@@ -38,7 +39,7 @@ template <typename Call> Call Bound(FARPROC& slot, const char* entryName) {
 } // namespace
 
 FARPROC GetWinINetProc(Library& library, const char* libraryName, const char* entryName) {
-    if (!library) library.Reset(LoadLibraryA(libraryName));
+    if (!library) library.Reset(LoadSystemLibrary(libraryName));
     if (!library) return nullptr;
     return GetProcAddress(library.Get(), entryName);
 }

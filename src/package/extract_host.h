@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "package/byte_source.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -20,9 +21,9 @@ class ExtractHost {
 
     // Creates a folder with all missing parents.
     virtual bool CreateFolder(const Text& path) = 0;
-    // Writes (or appends) the data; sets the DOS date when it is not 0 and
-    // every byte was written.
-    virtual bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, bool append) = 0;
+    // Writes the data, opening the file as `how` says; sets the DOS date
+    // when it is not 0 and every byte was written.
+    virtual bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) = 0;
     // The platform's text for the last error.
     virtual Text LastErrorText() = 0;
     virtual int64_t FileSize(const Text& path) = 0;

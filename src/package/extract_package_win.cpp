@@ -25,8 +25,8 @@ class WinExtractHost : public ExtractHost {
     uint32_t FileDosDate(const Text& path) override { return FileDosDateTime(path); }
 
     bool CreateFolder(const Text& path) override { return ForceDirectories(path); }
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, bool append) override {
-        return WriteFileText(path, data, dosDate, append);
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
+        return WriteFileText(path, data, dosDate, how);
     }
     // The platform ends its texts with a full stop and a line break.
     Text LastErrorText() override { return WithoutClosingStop(SystemMessage(GetLastError())); }

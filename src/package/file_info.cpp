@@ -104,6 +104,15 @@ Text TGFileInfo::GetWebTokenItem() const {
 Text TGFileInfo::GetWebSetupSize() const {
     return Item(webList_, 4);
 }
+Text TGFileInfo::GetPublisherKey() const {
+    return Item(updateList_, 5);
+}
+Text TGFileInfo::GetWebPublisherKey() const {
+    return Item(webList_, 5);
+}
+Text TGFileInfo::GetWebSetupDigest() const {
+    return Item(webList_, 6);
+}
 
 double TGFileInfo::GetSpaceNeeded(const Text& path) const {
     return SpaceNeededForCluster(record_, GetClusterSize(path));

@@ -47,6 +47,12 @@ class TGFileInfo {
     bool SkipLocalWebSetup() const;
     Text GetWebTokenItem() const;
     Text GetWebSetupSize() const;
+    // The publisher's key (update and web item 5) and the SHA-256 of the
+    // full installer that a web installer takes (web item 6): see
+    // package/publication.h. Empty in a package built without a key.
+    Text GetPublisherKey() const;
+    Text GetWebPublisherKey() const;
+    Text GetWebSetupDigest() const;
 
     // Bytes needed on the drive of `path` (cluster size from the platform).
     double GetSpaceNeeded(const Text& path) const;

@@ -35,17 +35,25 @@ Text FolderOf(const Text& path) {
     return cut == Text::npos ? Text() : path.substr(0, cut);
 }
 
+// Paths upper-cased, each followed by "|" (no file name holds one), after
+// a leading "|".
+bool ListsPath(const Text& paths, const Text& path) {
+    // From the end: the pieces of one file follow each other.
+    return paths.rfind(FillText("|%|", UpperCaseAscii(path))) != Text::npos;
+}
+
 bool LooksLikeAgentHost(const Text& volumePath) {
     return EndsWith(".exe", volumePath, true) || EndsWith(".exe.001", volumePath, true);
 }
 
-// Writes one block's data to the file its header names, appending.
+// Writes one block's data to the file its header names: a file of its own
+// the first time, appended to that file by later pieces.
 class BlockWriter : public HeaderSplitter {
   public:
     BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, SaveFailures& failures,
-                Text& pending)
+                Text& pending, Text& created)
         : destination_(destination), host_(host), runEntry_(runEntry), failures_(failures),
-          pending_(pending) {
+          pending_(pending), created_(created) {
         pending_.clear();
     }
 
@@ -75,6 +83,9 @@ class BlockWriter : public HeaderSplitter {
     const char* refusal_ = nullptr;
     bool failed_ = false;
     Text& pending_;
+    Text& created_;
+    FileWrite how_ = FileWrite::CreateNew;
+    bool marksRun_ = false;
     uint64_t dataSize_ = 0;
     Text errorText_;
 };
@@ -83,7 +94,8 @@ bool BlockWriter::Header(const Text& header) {
     if (host_.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
-    if (parsed.marksRun) runEntry_ = parsed.runEntry;
+    marksRun_ = parsed.marksRun;
+    if (marksRun_) runEntry_ = parsed.runEntry;
     name_ = parsed.name;
     if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
     if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
@@ -93,7 +105,12 @@ bool BlockWriter::Header(const Text& header) {
     // Files in subfolders need their folder; the destination alone exists.
     if (HasSeparator(name_)) host_.CreateFolder(FolderOf(target_));
     // One step per new file: the pieces of a continued file count once.
-    if (!host_.FileExists(target_)) host_.Progress(1, 0, 0, 0, 1, Text());
+    const bool exists = host_.FileExists(target_);
+    if (!exists) host_.Progress(1, 0, 0, 0, 1, Text());
+    // Only a file this run made takes further pieces: whatever else stands
+    // at the name (put there by someone else) is never written to.
+    how_ =
+        exists && ListsPath(created_, target_) ? FileWrite::AppendExisting : FileWrite::CreateNew;
     writing_ = true;
     return true;
 }
@@ -108,10 +125,14 @@ bool BlockWriter::Data(const char* bytes, size_t count) {
 }
 
 void BlockWriter::Write(uint32_t stamp) {
-    if (!host_.WriteFile(target_, pending_, stamp, true)) {
+    if (!host_.WriteFile(target_, pending_, stamp, how_)) {
         failed_ = true;
         // Taken at once: the size and space queries below change it.
         errorText_ = host_.LastErrorText();
+    } else if (how_ == FileWrite::CreateNew) {
+        created_ += UpperCaseAscii(target_);
+        created_ += '|';
+        how_ = FileWrite::AppendExisting;
     }
     pending_.clear();
 }
@@ -120,6 +141,9 @@ void BlockWriter::Finish() {
     if (!writing_) return;
     if (!failed_) Write(stamp_);
     if (!failed_) return;
+    // An engine this run could not write whole is never run: what stands at
+    // its name is not (all) this run's.
+    if (marksRun_) runEntry_.clear();
     if (failures_.count < INT_MAX) ++failures_.count;
     if (failures_.count != 1) return;
     host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
@@ -159,6 +183,8 @@ class Extraction {
     uint32_t blockCount_ = 0;
     uint64_t listsEnd_ = 0;
     Text pending_;
+    // Every file this run made (see ListsPath).
+    Text created_ = "|";
 };
 
 ExtractOutcome Extraction::Run() {
@@ -263,7 +289,8 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
 }
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
-    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_);
+    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_,
+                       created_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
     // Called off, not damaged: Run() withdraws the run entry.
@@ -292,7 +319,7 @@ void Extraction::WriteAgentCopy(ByteSource& source, const Text& volumePath) {
         return;
     }
     const Text target = options_.destination + "\\" + FileNamePart(options_.agentName);
-    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), false);
+    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), FileWrite::Replace);
     host_.TraceLine(UIntToText(host_.ProcessId()) + " New AU-Agent: " + target);
 }
 

@@ -6,15 +6,16 @@
 
 namespace zelkor {
 
-constexpr const char* kSelfRemovalBatchName = "_DEL_ME_.BAT";
-
 // The batch text: each line ends in CR LF; the "RD" line only with folder.
-// It tries 60 times, about a second apart, then gives up.
+// It tries 60 times, about a second apart (`pingPath`, the system's own
+// PING.EXE, waits), then gives up. Every path is quoted, its "%" doubled.
 Text SelfRemovalBatchText(const Text& exePath, const Text& exeFolder, const Text& batchPath,
-                          bool removeFolder);
+                          const Text& pingPath, bool removeFolder);
 
 // Clears the program's attributes (a copy from a CD is read-only), then
-// starts the batch hidden.
+// writes the batch as "_DEL_ME_<n>.BAT", n from the system's random source
+// (a name nobody can make ready in a shared temporary folder beforehand),
+// and starts it hidden.
 void DeleteMySelf(bool removeFolder);
 
 } // namespace zelkor

@@ -1,6 +1,7 @@
-// Taking the setup folder for this run. Its name comes from the program's
-// time stamp alone, so copies of one installer started from different
-// paths share it, and anyone can plant a link at that predictable name.
+// Taking the setup folder for this run, and the alternative temporary
+// folder on a roomier drive. The setup folder's name comes from the
+// program's time stamp alone, so copies of one installer started from
+// different paths share it, and anyone can make that name ready beforehand.
 #pragma once
 
 #include "util/text.h"
@@ -8,14 +9,22 @@
 namespace zelkor {
 
 enum class SetupFolderClaim {
-    Claimed, // emptied (or made) and held for this process
-    InUse,   // another running stub holds it: nothing may be touched
-    Linked,  // a link stands at the name and could not be removed
+    Claimed,  // made new for this process (level 2 of spanned media: holding
+              // only the running program)
+    InUse,    // another running stub holds it: nothing may be touched
+    Unusable, // something stands at the name that this run cannot clear
 };
 
 // Windows layer. Holds "<folder>.LCK" open, unshared and removed once
 // closed, for the rest of the process; then empties (never through a link)
-// and creates the folder.
+// and makes the folder new, for the user, SYSTEM and the administrators.
 SetupFolderClaim ClaimSetupFolder(const Text& folder);
+
+// "<root>_<n>", n from the system's random source, made new like the setup
+// folder and held open until RemoveAltTempFolder, so that nothing can take
+// its place meanwhile; empty when none could be made.
+Text MakeAltTempFolder(const Text& root);
+// Empties and removes it; a folder that has become a link is not emptied.
+void RemoveAltTempFolder(const Text& folder);
 
 } // namespace zelkor

@@ -36,10 +36,10 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
     EngineLaunch launch;
     launch.enginePath = WithTrailingBackslash(folder) + engineFile;
 
-    Text& line = launch.commandLine;
-    line = launch.enginePath;
-    if (!switches.empty()) line += " " + switches;
-    line += " /TH_ID=" + runTag;
+    Text& line = launch.arguments;
+    line = switches;
+    if (!line.empty()) line += ' ';
+    line += "/TH_ID=" + runTag;
     if (line.find("/OriginExe=") == Text::npos) line += " /OriginExe=\"" + programPath + "\"";
     if (isAgentProgram) line += " /AutoUpdateProg";
     return launch;

@@ -22,7 +22,7 @@ Text RemoveSwitch(const Text& commandLine, const Text& name);
 
 struct EngineLaunch {
     Text enginePath;
-    Text commandLine;
+    Text arguments; // the command line after the engine's path
 };
 // The engine file is the run entry before its "*" (blanks trimmed); the text
 // after the "*" joins the extra switches.

@@ -13,9 +13,11 @@ namespace zelkor {
 class TGFileInfo;
 
 // "<temp>SETUP_<n>", claimed, emptied and made on first use; empty when it
-// could not be claimed, and SetupTempDirClaim() says why.
+// could not be claimed, and RefusedSetupRun() says how a run then ends:
+// nothing touched or run, 1618 for another run's folder, else 1603.
+// While another run holds it, each call tries again.
 Text GetSetupTempDir();
-SetupFolderClaim SetupTempDirClaim();
+RunResult RefusedSetupRun();
 bool FindAltTempRoot();
 Text GetAltTempDir();
 void RemoveAltTempDir();
@@ -29,8 +31,11 @@ bool GetForcePrompt();
 RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, const Text& folder,
                        const Text& runEntry, const Text& extraSwitches, bool foreground);
 
-// The process handle, or null when it could not be started.
-void* RunProgram(const Text& commandLine, unsigned short showMode);
+// Starts the program at that full path, and at no other: the path is the
+// application name and quoted on the command line. `folder` is its current
+// folder (empty: ours). The process handle, or null when it was not started.
+void* RunProgram(const Text& program, const Text& arguments, unsigned short showMode,
+                 const Text& folder = Text());
 void WaitForProcess(void* process);
 // Returns once a top-level window of the class exists, or after `ms`.
 void WaitUntilWindowExists(const Text& className, unsigned long ms);

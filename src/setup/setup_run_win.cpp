@@ -31,14 +31,6 @@ SetupFolders& Folders() {
     return folders;
 }
 
-// A random number from 10000 to 100000, for the alternative folder names.
-// Cheaper than RandomIntText, which the stub does not link otherwise.
-Text RandomFolderNumber() {
-    static uint32_t seed = GetTickCount() ^ GetCurrentProcessId();
-    seed = seed * 1103515245u + 12345u;
-    return IntToText(10000 + int((seed >> 8) % 90001u));
-}
-
 // How long a shown engine's last dialog may take to appear after the engine
 // has ended. The sample engine's dialog, a process of its own, showed after
 // 81 to 335 ms (median 160) under Wine; the grace leaves room above that.
@@ -63,15 +55,17 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     Text links[kShortcutRuleCount];
     for (int i = 0; i < kShortcutRuleCount; ++i)
         links[i] = IniReadText(installedInfo, "UnInstall", kShortcutRules[i].linkKey, "");
-    Text& commandLine = launch.commandLine;
-    commandLine = RemoveSwitch(commandLine, "/SpanCdLvl=");
-    commandLine = RemoveSwitch(commandLine, "/SpanDiskFName1=");
-    Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>" << commandLine << "<<"
-            << EndLine;
+    Text& args = launch.arguments;
+    args = RemoveSwitch(RemoveSwitch(args, "/SpanCdLvl="), "/SpanDiskFName1=");
+    Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>"
+            << QuotedCommandLine(launch.enginePath, args) << "<<" << EndLine;
 
     const Text atomName = kCompletionAtomPrefix + runTag;
     GlobalAddAtomA(atomName.c_str()); // the engine deletes it when it completes
-    const KernelHandle process(RunProgram(commandLine, foreground ? SW_SHOW : SW_HIDE));
+    // The engine works in its own folder, not in the one the installer
+    // was started from (a download folder holds anything).
+    const KernelHandle process(
+        RunProgram(launch.enginePath, args, foreground ? SW_SHOW : SW_HIDE, folder));
     RunResult result;
     result.platformError = process ? 0 : GetLastError();
     ui.ShowWindow(false);
@@ -106,7 +100,9 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
 
 Text GetSetupTempDir() {
     SetupFolders& folders = Folders();
-    if (!folders.setupChosen) {
+    // Another run's folder may be free at a later call: the resident
+    // agent's next update.
+    if (!folders.setupChosen || folders.claim == SetupFolderClaim::InUse) {
         folders.setupChosen = true;
         const Text name = SetupFolderName(TempDir(true), FileDosDateTime(ProgramPath()));
         folders.claim = ClaimSetupFolder(name);
@@ -115,8 +111,11 @@ Text GetSetupTempDir() {
     return folders.setup;
 }
 
-SetupFolderClaim SetupTempDirClaim() {
-    return Folders().claim;
+RunResult RefusedSetupRun() {
+    RunResult refused;
+    refused.exitCode =
+        Folders().claim == SetupFolderClaim::InUse ? kExitAnotherInstall : kExitSetupFailed;
+    return refused;
 }
 
 bool FindAltTempRoot() {
@@ -128,8 +127,9 @@ bool FindAltTempRoot() {
         const char letter = kAltTempDrives[i];
         if (!IsFixedDrive(letter)) continue;
         Text probe = Text(1, letter) + ":\\TEMP";
-        if (FolderExists(probe)) probe += "\\TEMP" + RandomFolderNumber();
-        ForceDirectories(probe);
+        if (FolderExists(probe)) probe += "\\TEMP" + UIntToText(uint32_t(SystemRandomBits()));
+        // Only a probe folder made new is the run's own to write and remove.
+        if (!CreatePrivateFolder(probe)) continue;
         WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
         if (FileExists(probe + "\\~aa.tmp")) freeSpace[i] = DiskFree(probe);
         RemoveDirTree(probe, false);
@@ -144,31 +144,33 @@ bool FindAltTempRoot() {
 
 Text GetAltTempDir() {
     SetupFolders& folders = Folders();
-    if (folders.altFolder.empty() && !folders.altRoot.empty()) {
-        folders.altFolder = folders.altRoot + "_" + RandomFolderNumber();
-        if (FolderExists(folders.altFolder)) RemoveDirTree(folders.altFolder, true);
-        ForceDirectories(folders.altFolder);
-    }
+    if (folders.altFolder.empty() && !folders.altRoot.empty())
+        folders.altFolder = MakeAltTempFolder(folders.altRoot);
     return folders.altFolder;
 }
 
 void RemoveAltTempDir() {
-    if (!Folders().altFolder.empty()) RemoveDirTree(Folders().altFolder, true);
+    SetupFolders& folders = Folders();
+    if (folders.altFolder.empty()) return;
+    RemoveAltTempFolder(folders.altFolder);
+    // A later run makes a new one.
+    folders.altFolder.clear();
 }
 
 bool HasRoomForSetup(const Text& folder, const TGFileInfo& package) {
     return package.GetSpaceNeeded(folder) < DiskFree(folder) && FolderExists(folder);
 }
 
-void* RunProgram(const Text& commandLine, unsigned short showMode) {
+void* RunProgram(const Text& program, const Text& arguments, unsigned short showMode,
+                 const Text& folder) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showMode;
     PROCESS_INFORMATION process{};
-    Text line = commandLine; // CreateProcessA may write into it
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    Text line = QuotedCommandLine(program, arguments); // CreateProcessA may write into it
+    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;

@@ -47,12 +47,4 @@ Text SpanRelaunchArgs(const Text& ownArgs, const Text& programPath) {
     return TrimControl(args);
 }
 
-Text SpanRelaunchCommandLine(const Text& copyPath, const Text& args) {
-    Text line = "\"";
-    line += copyPath;
-    line += "\" ";
-    line += args;
-    return line;
-}
-
 } // namespace zelkor

@@ -15,10 +15,6 @@ Text SpanCopyPath(const Text& setupFolder, const Text& programPath);
 // medium and the original's path, blanks trimmed at both ends.
 Text SpanRelaunchArgs(const Text& ownArgs, const Text& programPath);
 
-// The copy's command line. Its path is quoted: unquoted, a path with blanks
-// could start another program (C:\Documents.exe for C:\Documents and ...).
-Text SpanRelaunchCommandLine(const Text& copyPath, const Text& args);
-
 // Level 1 (Windows layer): copies the program into the setup folder and
 // starts the copy hidden. Exit code 0 when the copy was started, else the
 // platform's error code. Level 1 cannot wait for level 2's code: its image

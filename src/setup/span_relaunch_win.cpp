@@ -11,17 +11,19 @@
 namespace zelkor {
 
 RunResult SpanRelaunch() {
+    // Without its own setup folder the copy would land in the current one.
+    if (GetSetupTempDir().empty()) return RefusedSetupRun();
     const Text programPath = ProgramPath();
     const Text copyPath = SpanCopyPath(GetSetupTempDir(), programPath);
-    const Text commandLine =
-        SpanRelaunchCommandLine(copyPath, SpanRelaunchArgs(CommandLineArgs(), programPath));
-    Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << commandLine << "<<" << EndLine;
+    const Text args = SpanRelaunchArgs(CommandLineArgs(), programPath);
+    Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << QuotedCommandLine(copyPath, args)
+            << "<<" << EndLine;
     // The copy keeps the original's modification time, so that both levels
     // name the same setup folder.
     if (CopyFileA(programPath.c_str(), copyPath.c_str(), FALSE)) {
         // A file copied from a CD is read-only; the copy must remove itself.
         SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (KernelHandle(RunProgram(commandLine, SW_HIDE))) return RunResult();
+        if (KernelHandle(RunProgram(copyPath, args, SW_HIDE))) return RunResult();
     }
     RunResult failed;
     failed.platformError = GetLastError();

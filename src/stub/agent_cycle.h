@@ -21,8 +21,16 @@ void ConfirmProbe(int& status);
 void PerformShot();
 bool JustDownloadInfoFile();
 
+// Where the agent keeps a download of kind 2 or 3 (installer, inform page):
+// a name of its own beside its program. A descriptor names only what to
+// fetch, never a file to write, replace, run or delete.
+Text AgentDownloadPath(int kind);
+// True only for a file that this call completed and checked: kinds 2 and 3
+// leave it at AgentDownloadPath, whatever stood there before is gone.
 bool DownloadFileAU(const Text& baseAddress, const Text& fileName, int kind, Text& errorText);
-bool PerformAutoUpdate();
+// `setupFolderBusy`: the update ended before anything was shut down or run
+// because another run holds the setup folder; it is to be offered again.
+bool PerformAutoUpdate(bool& setupFolderBusy);
 void ReStartAutoUpdateExe();
 bool PerformAutoInform();
 

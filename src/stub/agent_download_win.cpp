@@ -6,6 +6,7 @@
 #include "net/memory_download.h"
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
@@ -29,9 +30,8 @@ Text KindLabel(int kind) {
 }
 
 // A local or network source. The descriptor is read into memory within the
-// bound of a download; installers and inform files are copied.
-void FetchLocal(const Text& source, const Text& fileName, int kind, Text& content, Text& target,
-                Text& errorText) {
+// bound of a download; installers and inform files are copied to `target`.
+void FetchLocal(const Text& source, const Text& target, int kind, Text& content, Text& errorText) {
     const int64_t size = FileSizeByName(source);
     if (kind == kDownloadInfo) {
         if (size > kMaxMemoryDownload) {
@@ -41,20 +41,25 @@ void FetchLocal(const Text& source, const Text& fileName, int kind, Text& conten
         content = ReadFileText(source, kMaxMemoryDownload, 0);
         return;
     }
-    if (size <= 0) return;
-    target = ProgramDir(true) + fileName;
-    if (!SameTextIgnoreCase(source, target) && !CopyFileA(source.c_str(), target.c_str(), FALSE))
+    if (size > 0 && !CopyFileA(source.c_str(), target.c_str(), FALSE))
         errorText = source + "<P><P>File not Found!";
 }
 
 } // namespace
+
+// The installer's name ends in ".exe": the extraction writes the new agent
+// only from a volume named like a program, and without it an update would
+// keep the old agent (and its old key).
+Text AgentDownloadPath(int kind) {
+    return ProgramPath() + (kind == kDownloadUpdate ? ".update.exe" : ".inform");
+}
 
 bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, Text& errorText) {
     AgentState& state = Agent();
     bool result = false;
     errorText.clear();
     Text content;
-    Text target;
+    const Text target = kind == kDownloadInfo ? Text() : AgentDownloadPath(kind);
     const Text fileName = FileNamePart(fileNameIn);
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
     Text source = FillText("%\\%", base, fileName);
@@ -65,8 +70,12 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
 
     const DownloadedUpdateDescriptor downloaded;
     const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
-    if (local) {
-        FetchLocal(source, fileName, kind, content, target, errorText);
+    // Whatever stood at the name (an earlier download, declined or cut
+    // short) goes first: only a file this call completed is checked and used.
+    if (!target.empty() && !ClearFile(target)) {
+        errorText = source + "<P><P>Unable to Download File!";
+    } else if (local) {
+        FetchLocal(source, target, kind, content, errorText);
     } else if (!state.testMode && InternetConnected()) {
         WaitPumping(500, 0);
         const InstalledUpdateDescriptor installed;
@@ -76,7 +85,6 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         SetDownloadAbort(false);
         const bool showWindow =
             kind == kDownloadUpdate && confirmDownload && state.interactiveMode != 1;
-        if (kind != kDownloadInfo) target = ProgramDir(true) + fileName;
         if (showWindow) StubWindowUi().ShowWindow(true);
         HTTP_DownloadFile_Incremental(state.interactiveMode == 1 ? MainWindow() : nullptr, source,
                                       target, content, StubProgress, errorText);
@@ -92,6 +100,15 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     if (kind == kDownloadInfo) {
         if (errorText.empty() && !content.empty())
             errorText = Check404Page(Text(), content, source, Text());
+        // Nothing of a descriptor is stored or read before it verifies.
+        if (errorText.empty() && !content.empty()) {
+            int64_t sequence = 0;
+            const PublicationVerdict verdict = CheckAgentPublication(&content, nullptr, &sequence);
+            if (verdict != PublicationVerdict::Accepted) {
+                if (verdict != PublicationVerdict::Applied) errorText = PublicationRefusal(verdict);
+                return false;
+            }
+        }
         if (errorText.empty() && !content.empty()) {
             result = WriteFileText(ProgramDir(true) + fileName, content, 0, false);
         }
@@ -103,7 +120,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         if (!SameAgentToken(OwnDescriptor(), target, kind)) {
             result = false;
             const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
-            if (!target.empty()) DeleteFileA(target.c_str());
+            DeleteFileA(target.c_str());
             LogLine("ERROR: %", message);
             AgentErrorBox(message, true);
         }

@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "ui/inform_dialog.h"
 #include "ui/stub_window.h"
@@ -9,7 +11,6 @@
 #include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
-#include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
@@ -43,17 +44,27 @@ bool PerformAutoInform() {
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (!ok) return Finish(false);
     Marker(3);
-    // Read where the download stored it, within the bound of a token file.
-    const Text page = ParseTokenFile(ReadFileText(ProgramDir(true) + FileNamePart(informName),
-                                                  int64_t(kMaxTokenFileSize), 0))
-                          .rest;
+    // The very file this download completed, held while it is checked and
+    // read, within the bound of a token file: what shows is what was checked.
+    const Text path = AgentDownloadPath(kDownloadInform);
+    HeldFile held(path);
+    const Text file = ReadFileText(path, int64_t(kMaxTokenFileSize), 0);
+    int64_t sequence = 0;
+    const Text digest = held.Sha256();
+    if (CheckAgentPublication(nullptr, &digest, &sequence) != PublicationVerdict::Accepted)
+        return Finish(false);
+    const Text page = ParseTokenFile(file).rest;
     const InstalledUpdateDescriptor installed;
     const bool result =
         ShowInformPage(MainWindow(), installed.GetAUText("s34", "New Version"),
                        installed.GetAUText("s35", "Download"), installed.CharSet(),
                        installed.FontSize(), installed.FontName(), false, downloaded.AutoInformW(),
                        downloaded.AutoInformH(), downloaded.DownloadURL_INFORM(), page);
-    if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    if (result) {
+        InstalledUpdateDescriptor installedNow;
+        installedNow.SetVersionOriginal(downloaded.VersionNew());
+        if (sequence) installedNow.SetPublicationSequence(sequence);
+    }
     Marker(4);
     return Finish(result);
 }

@@ -43,10 +43,10 @@ void CreateAndRun_X_Exe() {
         const Text copyPath = CopyPath();
         CopyFileA(ProgramPath().c_str(), copyPath.c_str(), FALSE);
         LogLine("Create X_ File ");
-        const Text command =
-            ResidentCopyCommand(copyPath, GetSwitchValue("/TRANSIENT="), GetSwitchValue("/DELAY="));
-        LogLine("WinExec: %", command);
-        const KernelHandle started(RunProgram(command, SW_HIDE));
+        const Text args =
+            ResidentCopyArgs(GetSwitchValue("/TRANSIENT="), GetSwitchValue("/DELAY="));
+        LogLine("WinExec: \"%\" %", copyPath, args);
+        const KernelHandle started(RunProgram(copyPath, args, SW_HIDE));
         // The switches go on as messages to the copy's window: wait for
         // the window too, or they are lost.
         if (!CommandLineArgs().empty()) {

@@ -113,15 +113,21 @@ void PerformShot() {
     if (GetOkToPerformAU(ok, status, reason)) {
         Marker(" ==== PerformShot-1 ====");
         done = true;
-        {
-            InstalledUpdateDescriptor installed;
-            installed.SetReAskSecondsLast(AgentNow());
-            installed.SetInstalledStamp(DownloadedUpdateDescriptor().Stamp());
-        }
-        if (DownloadedUpdateDescriptor().AutoInform())
+        InstalledUpdateDescriptor installed;
+        const int64_t offeredAt = installed.ReAskSecondsLast();
+        const int32_t offeredStamp = installed.Stamp();
+        installed.SetReAskSecondsLast(AgentNow());
+        installed.SetInstalledStamp(DownloadedUpdateDescriptor().Stamp());
+        bool setupFolderBusy = false;
+        if (DownloadedUpdateDescriptor().AutoInform()) {
             PerformAutoInform();
-        else if (PerformAutoUpdate())
+        } else if (PerformAutoUpdate(setupFolderBusy)) {
             ReStartAutoUpdateExe();
+        } else if (setupFolderBusy) {
+            // Not offered after all: the next probe offers it again.
+            installed.SetReAskSecondsLast(offeredAt);
+            installed.SetInstalledStamp(offeredStamp);
+        }
         Marker(" ==== PerformShot-2 ====");
     }
     if (state.interactiveMode == 1) {

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include "environment/path_placeholders.h"
+#include "package/platform_crypto.h"
 #include "setup/setup_run.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_publication.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
@@ -28,13 +30,18 @@ void Marker(int step) {
 }
 
 // Ends the running program by the descriptor's method and waits for it.
-void ShutDownProgram(const Text& program, const Text& method) {
+// False when a stop request (a quit waiting in the queue) came first: each
+// request box would be cut short at once, again and again, and the
+// program still runs.
+bool ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
         const Text text =
             WithProgramName(InstalledUpdateDescriptor().GetAUText("s15"), FileNamePart(program));
-        while (IsProgramRunning(program))
+        while (IsProgramRunning(program)) {
+            if (QuitPending()) return false;
             AgentNoticeBox(text, true);
+        }
     }
     LogLine("Shut Down Process() - START  (%)  Method: %", program, method);
     Marker(8);
@@ -44,6 +51,62 @@ void ShutDownProgram(const Text& program, const Text& method) {
     if (action != ShutdownAction::None) WaitForProgramEnd(program, 0);
     Marker(9);
     LogLine("Shut Down Process() - END");
+    return true;
+}
+
+// Steps 7 to 15 for an installer that this update downloaded and checked:
+// shut the program down, run the installer, record, tell, restart.
+// `held`: the installer, held from its check; let go so that it can go.
+bool InstallUpdate(const Text& installer, HeldFile& held,
+                   const InstalledUpdateDescriptor& installed,
+                   const DownloadedUpdateDescriptor& downloaded, bool& setupFolderBusy) {
+    Marker(7);
+    // A stop request, or a setup folder that another run holds (the
+    // installer that installed this agent may still run), ends the update
+    // before anything is shut down or run. Without a folder the installer
+    // would land in the root of the drive.
+    if (QuitPending()) return false;
+    const Text folder = GetSetupTempDir();
+    if (folder.empty()) {
+        LogLine("Setup folder in use: the update waits for the next probe");
+        setupFolderBusy = true;
+        return false;
+    }
+    SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
+    const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
+    const bool wasRunning = IsProgramRunning(program);
+    if (!ShutDownProgram(program, downloaded.ShutDownMethod())) return false;
+    const bool restart =
+        MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
+
+    AgentState& state = Agent();
+    state.phase = kPhaseInstall;
+    NotifyMonitor(kMonitorSetupRun, 1);
+    Marker(10);
+    const RunResult run = ExtractAndRun(
+        StubWindowUi(), folder, installer, OwnDescriptor().GetAgentExeName(),
+        OriginalInfoFileSwitch(DownloadedDescriptorPath()), !downloaded.BackgroundUpdate());
+    RemoveDirTree(folder, false);
+    Marker(11);
+    NotifyMonitor(kMonitorSetupRun, 2);
+    const bool result = run.completed;
+    if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    // Gone before the user hears how it went.
+    held.Close();
+    DeleteFileA(installer.c_str());
+
+    bool answer = true;
+    if (result && (downloaded.InformFinish() || state.interactiveMode == 1)) {
+        const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
+        if (restart)
+            answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
+        else
+            AgentNoticeBox(text16, false);
+    }
+    if (restart && answer) {
+        const KernelHandle started(RunProgram(program, Text(), SW_SHOWNORMAL));
+    }
+    return result;
 }
 
 bool Finish(bool result) {
@@ -54,9 +117,10 @@ bool Finish(bool result) {
 
 } // namespace
 
-bool PerformAutoUpdate() {
+bool PerformAutoUpdate(bool& setupFolderBusy) {
     LogLine("PerformAutoUpdate() - START");
     Marker(4);
+    setupFolderBusy = false;
     AgentState& state = Agent();
     const InstalledUpdateDescriptor installed;
     const DownloadedUpdateDescriptor downloaded;
@@ -75,62 +139,38 @@ bool PerformAutoUpdate() {
     Marker(6);
     state.phase = kPhaseDownload;
     NotifyMonitor(kMonitorSetupDownload, 1);
+    // Downloaded, checked and run from the agent's own name only.
+    const Text installer = AgentDownloadPath(kDownloadUpdate);
     Text error;
     bool ok = DownloadFileAU(downloaded.DownloadURL_UPDATE(), downloaded.NameOfUpdateFile(),
                              kDownloadUpdate, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
+    // Held from its check to its run: what runs is what was checked.
+    HeldFile held(installer);
+    int64_t sequence = 0;
+    if (ok) {
+        const Text digest = held.Sha256();
+        ok = CheckAgentPublication(nullptr, &digest, &sequence) == PublicationVerdict::Accepted;
+    }
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
-    if (!ok) return Finish(false);
-
-    Marker(7);
-    SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
-    const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
-    const bool wasRunning = IsProgramRunning(program);
-    ShutDownProgram(program, downloaded.ShutDownMethod());
-    const bool restart =
-        MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
-
-    // Run and deleted under the name the download stored it as: a name
-    // with a folder part must not name some other file to run or delete.
-    const Text updateName = downloaded.NameOfUpdateFile();
-    const Text installer = ProgramDir(true) + FileNamePart(updateName);
-    state.phase = kPhaseInstall;
-    NotifyMonitor(kMonitorSetupRun, 1);
-    Marker(10);
-    const RunResult run = ExtractAndRun(
-        StubWindowUi(), GetSetupTempDir(), installer, OwnDescriptor().GetAgentExeName(),
-        OriginalInfoFileSwitch(DownloadedDescriptorPath()), !downloaded.BackgroundUpdate());
-    RemoveDirTree(GetSetupTempDir(), false);
-    Marker(11);
-    NotifyMonitor(kMonitorSetupRun, 2);
-    const bool result = run.completed;
-    InstalledUpdateDescriptor target;
-    if (result) target.SetVersionOriginal(downloaded.VersionNew());
+    const bool result =
+        ok && InstallUpdate(installer, held, installed, downloaded, setupFolderBusy);
+    if (result && sequence) InstalledUpdateDescriptor().SetPublicationSequence(sequence);
+    held.Close();
+    // Declined, refused, stopped or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());
-
-    bool answer = true;
-    if (result && (downloaded.InformFinish() || interactive)) {
-        const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
-        if (restart)
-            answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
-        else
-            AgentNoticeBox(text16, false);
-    }
-    if (restart && answer) {
-        const KernelHandle started(RunProgram(program, SW_SHOWNORMAL));
-    }
     return Finish(result);
 }
 
 void ReStartAutoUpdateExe() {
     LogLine(".. ReStartAutoUpdateExe() - Start");
     if (Agent().stopCountdown <= 0) {
-        const Text command = RestartAgentCommand(
-            ProgramDir(true), OwnDescriptor().GetAgentExeName(), EncodeTransientOverrides());
-        LogLine(".. WinExec - %", command);
-        const KernelHandle started(RunProgram(command, SW_HIDE));
+        const Text agent = ProgramDir(true) + OwnDescriptor().GetAgentExeName();
+        const Text args = RestartAgentArgs(EncodeTransientOverrides());
+        LogLine(".. WinExec - \"%\" %", agent, args);
+        const KernelHandle started(RunProgram(agent, args, SW_HIDE));
         WaitPumping(1000, 0);
         LogLine(".. PostMessage(WM_DESTROY)");
         PostMessageA(MainWindow(), WM_DESTROY, 0, 0);

@@ -7,6 +7,7 @@
 
 #include "environment/localised_strings.h"
 #include "stub/stub_main.h"
+#include "util/system_library.h"
 #include "util/trace.h"
 
 // The linker lays the static constructors out as -1, the functions, 0.
@@ -33,6 +34,8 @@ void RunStaticConstructors() {
 
 // Windows enters 32-bit programs with a stack aligned to 4 bytes only.
 extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTStartup() {
+    // Before anything could load a library by name.
+    zelkor::RestrictLibrarySearch();
     RunStaticConstructors();
     zelkor::SetTraceChannel(2);
     zelkor::InitPrimaryLanguageId();

@@ -21,7 +21,12 @@ void RemoveSetupFolderOnDestroy(void* context);
 RunResult PerformSetupRun(RunUi& ui);
 RunResult ExtractAndRun(RunUi& ui, const Text& folder, const Text& packagePath,
                         const Text& agentName, const Text& extraSwitches, bool foreground);
-bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& descriptor);
+// The free-space question; the ask-before-extract one only in the foreground.
+bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& descriptor, bool foreground);
+// "/hide", an unattended run ("/quiet") or the package's hidden-setup item.
+bool IsHiddenRun(RunUi& ui, const TGFileInfo& own);
+// Nobody attends the run: no window, and no box waits for an answer.
+constexpr char kUnattendedSwitch[] = "/quiet";
 
 // The web branch of the installer run.
 RunResult RunWebInstaller(RunUi& ui, const Text& agentName);

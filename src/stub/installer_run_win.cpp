@@ -28,27 +28,30 @@ void RemoveSetupFolderOnDestroy(void*) {
 }
 
 void InstallerRunTick(void* context) {
-    StopSetupTimer();
-    *static_cast<RunResult*>(context) = PerformSetupRun(StubWindowUi());
+    // The run starts once: a tick while it runs, or a timer message posted
+    // by another program, finds the timer stopped and does nothing.
+    if (!StopSetupTimer()) return;
+    *static_cast<RunResult*>(context) =
+        PerformSetupRun(HasSwitch(kUnattendedSwitch) ? UnattendedUi() : StubWindowUi());
     RemoveDirTree(GetSetupTempDir(), false);
     PostQuitMessage(0);
 }
 
 RunResult PerformSetupRun(RunUi& ui) {
-    // Another run's folder, or a link in its place: nothing is touched.
-    if (GetSetupTempDir().empty()) {
-        RunResult refused;
-        refused.exitCode =
-            SetupTempDirClaim() == SetupFolderClaim::InUse ? kExitAnotherInstall : kExitSetupFailed;
-        return refused;
-    }
+    // Another run's folder, or one that could not be made new: nothing is
+    // touched.
+    if (GetSetupTempDir().empty()) return RefusedSetupRun();
     const TGFileInfo& own = OwnDescriptor();
     const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
     if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
     Text packagePath = GetSwitchValue("/SpanDiskFName1=");
     if (packagePath.empty()) packagePath = ProgramPath();
-    const bool hidden = HasSwitch("/hide") || own.IsHiddenSetup();
-    return ExtractAndRun(ui, GetSetupTempDir(), packagePath, agentName, CommandLineArgs(), !hidden);
+    return ExtractAndRun(ui, GetSetupTempDir(), packagePath, agentName, CommandLineArgs(),
+                         !IsHiddenRun(ui, own));
+}
+
+bool IsHiddenRun(RunUi& ui, const TGFileInfo& own) {
+    return HasSwitch("/hide") || ui.Unattended() || own.IsHiddenSetup();
 }
 
 RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath,
@@ -60,10 +63,14 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     const int charset = info.GetLangCharset();
     ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),
                info.GetLangFontSize(), charset);
-    if (!HasRoomForSetup(folder, info) && FindAltTempRoot()) folder = GetAltTempDir();
+    if (!HasRoomForSetup(folder, info) && FindAltTempRoot() && !GetAltTempDir().empty())
+        folder = GetAltTempDir();
     Trace() << "========= ForegroundOp=" << foreground << " ==========" << EndLine;
 
-    const bool proceed = !foreground || ConfirmTempSpace(ui, folder, info);
+    // A hidden run asks nothing; an unattended one still ends, answered
+    // No, where the temporary drive is short.
+    const bool proceed =
+        (!foreground && !ui.Unattended()) || ConfirmTempSpace(ui, folder, info, foreground);
     if (!proceed) {
         result.exitCode = kExitUserCancelled;
     } else {
@@ -114,7 +121,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     return result;
 }
 
-bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info) {
+bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info, bool foreground) {
     // Built in place: no temporary text per entry.
     const SpaceQuestionTexts texts{
         info.GetLangText("s2", "Zelkor will extract files to your Temp Drive (<DRIVE>)<P>"),
@@ -124,7 +131,7 @@ bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info) {
         info.GetLangText("s5",
                          "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>"),
         info.GetLangText("s6", "<P>Continue with Setup?<P>")};
-    const Text question = SpaceQuestion(texts, info.AskBeforeExtract(), folder,
+    const Text question = SpaceQuestion(texts, foreground && info.AskBeforeExtract(), folder,
                                         info.GetSpaceNeeded(folder), DiskFree(folder));
     if (question.empty()) return true;
     return ui.AskYesNo(question, info.GetLangText("Confirm", "Confirm"), info.GetLangCharset(),

@@ -51,11 +51,11 @@ RunMode ChooseRunMode(const RunModeFacts& facts) {
 
 namespace zelkor {
 
-Text ResidentCopyCommand(const Text& copyPath, const Text& transient, const Text& delay) {
-    Text command = copyPath;
-    if (!transient.empty()) command += " /TRANSIENTx=" + transient;
-    if (!delay.empty()) command += " /SleepX=" + delay;
-    return command;
+Text ResidentCopyArgs(const Text& transient, const Text& delay) {
+    Text args;
+    if (!transient.empty()) args += " /TRANSIENTx=" + transient;
+    if (!delay.empty()) args += " /SleepX=" + delay;
+    return TrimControl(args);
 }
 
 MonitorRequest ParseMonitorRequest(const Text& value) {

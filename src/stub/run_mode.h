@@ -31,9 +31,8 @@ RunMode ChooseRunMode(const RunModeFacts& facts);
 
 namespace zelkor {
 
-// The resident copy's command line: the path unquoted, the forwarded
-// overrides and start delay.
-Text ResidentCopyCommand(const Text& copyPath, const Text& transient, const Text& delay);
+// The resident copy's arguments: the forwarded overrides and start delay.
+Text ResidentCopyArgs(const Text& transient, const Text& delay);
 
 // "/WM_MSG=" "a:b": the monitor's window and message; parts that are not
 // numbers give 0.

@@ -17,4 +17,5 @@ list(APPEND ZELKOR_WIN
   src/stub/agent_update_win.cpp
   src/stub/installer_run_win.cpp
   src/stub/web_install_win.cpp
-  src/stub/agent_eligibility_win.cpp)
+  src/stub/agent_eligibility_win.cpp
+  src/stub/agent_publication_win.cpp)

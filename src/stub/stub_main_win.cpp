@@ -111,6 +111,8 @@ unsigned long DoRunStubWin() {
     if (isAgent) handlers.agentMessage = AgentMessage;
     // The installer's run starts with its first tick: nothing to wait for.
     handlers.tickAtOnce = !isAgent;
+    // Wherever the agent's tick runs, an agent file under another name too.
+    if (isAgent) Agent().autoUpdateTimerCount = StartTimerCount(GetSwitchInt("/SleepX=", -1));
 
     switch (mode) {
     case RunMode::AlreadyRunning:
@@ -121,7 +123,6 @@ unsigned long DoRunStubWin() {
     case RunMode::ResidentAgent:
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
-        Agent().autoUpdateTimerCount = StartTimerCount(GetSwitchInt("/SleepX=", -1));
         LogLine("CheckTestMode");
         CheckTestMode(true);
         LogLine("WinMain");

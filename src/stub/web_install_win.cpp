@@ -9,6 +9,7 @@
 #include "net/http_query.h"
 #include "net/web_installer.h"
 #include "package/file_info.h"
+#include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
 #include "stub/log_text.h"
@@ -29,13 +30,14 @@ namespace {
 // The user declined the download: the run stops without a message.
 const char* const kDeclined = "!";
 
-// A file at the target name that this run did not complete must never run
-// (a run killed before its clean-up leaves one, maybe read-only): the name
-// is cleared first, so that only this run's renamed download stands there.
-bool ClearDownloadTarget(const Text& path) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
-    return !FileExists(path);
+// A web installer that pins the SHA-256 of its full installer (one built
+// with a key) takes no other; it fails closed where the platform cannot hash.
+bool WebSetupMatches(HeldFile& file, const TGFileInfo& own) {
+    const Text pin = own.GetWebSetupDigest();
+    if (pin.empty()) return true;
+    Text expected;
+    return HexToBytes(pin, &expected) && expected.size() == kSha256Size &&
+           file.Sha256() == expected;
 }
 
 } // namespace
@@ -63,7 +65,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     Text error;
     bool downloaded = false;
     Text packagePath = WebPackagePath(baseLocation, fileName);
-    const bool hidden = HasSwitch("/hide") || own.IsHiddenSetup();
+    const bool hidden = IsHiddenRun(ui, own);
     const int charset = own.GetLangCharset();
     const Text buttons = own.GetLangText("BtnText", kDefaultButtonCaptions);
     const Text url = WebPackageUrl(baseLocation, fileName);
@@ -91,7 +93,10 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
             error = kDeclined;
         SetDownloadAbort(false);
         packagePath = TempDir(true) + fileName;
-        if (error.empty() && !ClearDownloadTarget(packagePath)) error = ConnectionError(url);
+        // A file at the target name that this run did not complete must
+        // never run (a run killed before its clean-up leaves one, maybe
+        // read-only): only this run's renamed download may stand there.
+        if (error.empty() && !ClearFile(packagePath)) error = ConnectionError(url);
         if (error.empty()) {
             Text content;
             HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, packagePath,
@@ -105,11 +110,15 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
         ui.Progress(0, 0, 10, 0, 1, Text());
         WaitPumping(700, 0);
     }
+    // Held from its check to its run: what runs is what was checked.
+    HeldFile held(packagePath);
     if (error.empty()) {
         const TGFileInfo downloadedInfo(packagePath);
         if (!SameWebToken(downloadedInfo, own))
             error = Check404Page(packagePath, Text(), url, "Bad Secret Token!");
     }
+    if (error.empty() && !WebSetupMatches(held, own))
+        error = PublicationRefusal(PublicationVerdict::WrongFile);
     RunResult result;
     const bool declined = error == kDeclined;
     if (error.empty())
@@ -117,6 +126,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     else
         result.exitCode =
             WebInstallExitCode(declined || error == DownloadAbortedError() || RunCalledOff());
+    held.Close();
     if (downloaded) DeleteFileA(packagePath.c_str());
     if (!error.empty() && !declined) {
         ProcessTrace() << " WebInstall: " << error << EndLine;

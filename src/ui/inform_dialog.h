@@ -8,8 +8,11 @@ struct HWND__;
 
 namespace zelkor {
 
-// True when something was shown: the dialog (returns once it is closed),
-// or the address opened directly because there is no text.
+// True when the dialog was shown (it returns once it is closed). The page
+// is plain text; the button comes only for an http:// or https:// address,
+// which it opens on the user's click and never otherwise. False also for a
+// dialog that a stop request cut short: it is gone, and the quit waits again
+// for the loop it belongs to.
 bool ShowInformPage(HWND__* owner, const Text& title, const Text& buttonCaption, int charset,
                     int fontSize, const Text& fontFace, bool rightToLeft, int width, int height,
                     const Text& address, const Text& text);

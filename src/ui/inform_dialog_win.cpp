@@ -5,7 +5,10 @@
 #include <richedit.h>
 #include <shellapi.h>
 
+#include <cstring>
+
 #include "ui/inform_layout.h"
+#include "util/system_library.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -82,19 +85,33 @@ LRESULT CALLBACK InformProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The page goes in as plain text: through SetWindowText a page that starts
+// like rich text would be parsed as such.
+DWORD CALLBACK ReadPage(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
+    Text& rest = *reinterpret_cast<Text*>(cookie);
+    const size_t count = rest.size() < size_t(wanted) ? rest.size() : size_t(wanted);
+    std::memcpy(buffer, rest.data(), count);
+    rest.erase(0, count);
+    *given = LONG(count);
+    return 0;
+}
+
 HFONT MakeFont(int height, int charset, const Text& face) {
     return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DWORD(charset), OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
                        face.c_str());
 }
 
-void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int charset, int fontSize,
+// False when a quit (a stop request) cut the dialog short: the dialog goes,
+// and the quit is posted again for the loop it belongs to.
+bool RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int charset, int fontSize,
                const Text& fontFace, bool rightToLeft, int width, int height, const Text& address,
                const Text& text) {
     InformState& state = State();
     state = InformState();
     state.address = address;
-    const Library richEdit(LoadLibraryA("RICHED32.DLL"));
+    bool cutShort = false;
+    const Library richEdit(LoadSystemLibrary("RICHED32.DLL"));
     const GdiObject buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
     const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 
@@ -116,7 +133,9 @@ void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
             SendMessageA(state.text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
             SendMessageA(state.text, WM_SETFONT, WPARAM(textFont.Get()), 0);
             SendMessageA(state.text, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
-            SetWindowTextA(state.text, text.c_str());
+            Text rest = text;
+            EDITSTREAM stream = {DWORD_PTR(&rest), 0, ReadPage};
+            SendMessageA(state.text, EM_STREAMIN, SF_TEXT, LPARAM(&stream));
         }
         if (!address.empty()) {
             state.button = CreateWindowExA(0, "Button", buttonCaption.c_str(),
@@ -127,12 +146,20 @@ void RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
         }
         Place(state.dialog);
         MSG message;
-        while (!state.done && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        while (!state.done) {
+            const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+            if (got <= 0) {
+                cutShort = true;
+                DestroyWindow(state.dialog);
+                if (got == 0) PostQuitMessage(int(message.wParam));
+                break;
+            }
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
     }
     state = InformState();
+    return !cutShort;
 }
 
 } // namespace
@@ -147,15 +174,11 @@ bool ShellOpen(const Text& file, const Text& parameters, int showCommand) {
 bool ShowInformPage(HWND__* owner, const Text& title, const Text& buttonCaption, int charset,
                     int fontSize, const Text& fontFace, bool rightToLeft, int width, int height,
                     const Text& address, const Text& text) {
-    const Text trimmed = TrimAddress(address);
-    if (text.empty()) {
-        if (trimmed.empty()) return false;
-        ShellOpen(trimmed, Text(), SW_SHOWNORMAL);
-        return true;
-    }
-    RunDialog(owner, title, buttonCaption, charset, fontSize, fontFace, rightToLeft, width, height,
-              trimmed, text);
-    return true;
+    // Only the user's click opens the address, and only a web address.
+    const Text web = InformButtonAddress(address);
+    if (text.empty() && web.empty()) return false;
+    return RunDialog(owner, title, buttonCaption, charset, fontSize, fontFace, rightToLeft, width,
+                     height, web, text);
 }
 
 } // namespace zelkor

@@ -23,4 +23,14 @@ Text TrimAddress(const Text& address) {
     return address.substr(begin, end - begin);
 }
 
+Text InformButtonAddress(const Text& address) {
+    const Text trimmed = TrimAddress(address);
+    // "http://" or "https://" in any case; OR 0x20 lowers ASCII letters.
+    const char* at = trimmed.c_str();
+    for (const char* scheme = "http"; *scheme; ++scheme, ++at)
+        if ((*at | 0x20) != *scheme) return Text();
+    if ((*at | 0x20) == 's') ++at;
+    return at[0] == ':' && at[1] == '/' && at[2] == '/' ? trimmed : Text();
+}
+
 } // namespace zelkor

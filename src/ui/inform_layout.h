@@ -25,4 +25,8 @@ Text InformTextFace(const Text& fontFace);
 // Blanks and control bytes off both ends of the button's address.
 Text TrimAddress(const Text& address);
 
+// The address the button may open: only an http:// or https:// address
+// (trimmed), never a program, a file or another protocol; else empty.
+Text InformButtonAddress(const Text& address);
+
 } // namespace zelkor

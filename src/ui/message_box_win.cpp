@@ -11,6 +11,7 @@
 #include "ui/message_box_flags.h"
 #include "ui/message_box_layout.h"
 #include "ui/message_box_text.h"
+#include "util/system_library.h"
 #include "util/window_helpers.h"
 #include "util/win_handles.h"
 
@@ -350,7 +351,7 @@ void SetMsgBoxFont(const Text& faceName, int points, int charset) {
 
 int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs, UINT flags,
                   const Text& buttons) {
-    if (!richEditLibrary) richEditLibrary.Reset(LoadLibraryA("RICHED32.DLL"));
+    if (!richEditLibrary) richEditLibrary.Reset(LoadSystemLibrary("RICHED32.DLL"));
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
     Box box;

@@ -9,8 +9,10 @@
 #include "ui/message_box.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
+#include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/switches.h"
+#include "util/trace.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -19,6 +21,12 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerPeriod = 1000;
+// A visible bar repaints at once whenever it moves (Wine's does, while the
+// caller waits): a step per 10 KiB of a download cost more than its reads.
+// The bars show the steps taken at most every kBarIntervalMs, and a timer
+// of their own shows the last ones.
+constexpr UINT_PTR kBarTimerId = 2;
+constexpr DWORD kBarIntervalMs = 50;
 constexpr int kWindowWidth = 492;
 constexpr int kWindowHeight = 110;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -35,9 +43,12 @@ struct StubWindowState {
     HWND activity = nullptr;
     bool quit = false;
     int activityCounter = 0;
-    // Steps taken while the window was hidden, not yet shown by the bars:
-    // a hidden window's bars cost the extraction a repaint request per file.
-    int hiddenSteps = 0;
+    // Steps not yet shown by the bars: taken while the window was hidden (a
+    // hidden window's bars cost the extraction a repaint request per file),
+    // or within kBarIntervalMs of the last ones shown.
+    int pendingSteps = 0;
+    DWORD shownAt = 0;
+    bool barTimer = false;
     BarSteps bar;
     GdiObject labelFont;
     // The caption's character set, for the layout of the children.
@@ -120,12 +131,20 @@ bool CloseMainWindow() {
     return letClose;
 }
 
-// Brings the bars up to the steps taken while the window was hidden.
-void CatchUpProgress() {
+void StopBarTimer() {
     StubWindowState& state = State();
-    if (state.hiddenSteps == 0) return;
-    for (; state.hiddenSteps > 0; --state.hiddenSteps)
-        SendMessageA(state.progress, PBM_STEPIT, 0, 0);
+    if (state.barTimer) KillTimer(state.main, kBarTimerId);
+    state.barTimer = false;
+}
+
+// Brings the bars up to the steps taken, in one move each.
+void ShowPendingSteps() {
+    StubWindowState& state = State();
+    StopBarTimer();
+    state.shownAt = GetTickCount();
+    if (state.pendingSteps)
+        SendMessageA(state.progress, PBM_DELTAPOS, WPARAM(state.pendingSteps), 0);
+    state.pendingSteps = 0;
     SendMessageA(state.activity, PBM_SETPOS, WPARAM(state.activityCounter), 0);
 }
 
@@ -143,13 +162,16 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         Paint(window);
         return 0;
     case WM_SHOWWINDOW:
-        if (wParam) CatchUpProgress();
+        if (wParam && State().pendingSteps) ShowPendingSteps();
         break;
     case WM_CLOSE:
         if (!CloseMainWindow()) return 0;
         break;
     case WM_TIMER:
-        if (State().handlers.tick) State().handlers.tick(State().handlers.context);
+        if (wParam == kBarTimerId)
+            ShowPendingSteps();
+        else if (State().handlers.tick)
+            State().handlers.tick(State().handlers.context);
         break;
     case wm_ShutDown:
     case wm_AgentMsg:
@@ -170,15 +192,16 @@ HWND MainWindow() {
     return State().main;
 }
 
-void StopSetupTimer() {
-    KillTimer(State().main, kTimerId);
+bool StopSetupTimer() {
+    return KillTimer(State().main, kTimerId) != FALSE;
 }
 
 void StubProgress(int mode, int, int high, int position, int step, const Text&) {
     StubWindowState& state = State();
     if (mode == 0) {
         // Range, position and step are set anew: earlier steps no longer count.
-        state.hiddenSteps = 0;
+        state.pendingSteps = 0;
+        StopBarTimer();
         state.bar = ScaleBarSteps(high, position);
         SendMessageA(state.progress, PBM_SETRANGE, 0, MAKELPARAM(0, state.bar.high));
         SendMessageA(state.progress, PBM_SETPOS, WPARAM(state.bar.position), 0);
@@ -188,13 +211,15 @@ void StubProgress(int mode, int, int high, int position, int step, const Text&) 
         SendMessageA(state.activity, PBM_SETSTEP, 1, 0);
     } else if (mode == 1) {
         if (++state.activityCounter > kActivitySteps) state.activityCounter = 0;
-        const bool moves = CountBarStep(state.bar);
-        if (!IsWindowVisible(state.main)) {
-            if (moves) ++state.hiddenSteps;
-            return;
+        if (CountBarStep(state.bar)) ++state.pendingSteps;
+        // A hidden window's bars catch up when it is shown.
+        if (!IsWindowVisible(state.main)) return;
+        if (GetTickCount() - state.shownAt >= kBarIntervalMs) {
+            ShowPendingSteps();
+        } else if (!state.barTimer) {
+            state.barTimer = true;
+            SetTimer(state.main, kBarTimerId, kBarIntervalMs, nullptr);
         }
-        if (moves) SendMessageA(state.progress, PBM_STEPIT, 0, 0);
-        SendMessageA(state.activity, PBM_SETPOS, WPARAM(state.activityCounter), 0);
     }
 }
 
@@ -238,6 +263,8 @@ namespace {
 
 class StubWindowRunUi final : public RunUi {
   public:
+    explicit constexpr StubWindowRunUi(bool unattended) : unattended_(unattended) {}
+
     void Caption(const Text& text, const Text& fontName, int fontSize, int charset) override {
         SetStubCaption(State().label, text, fontName, fontSize, charset);
     }
@@ -254,21 +281,42 @@ class StubWindowRunUi final : public RunUi {
         StubProgress(mode, low, high, position, step, text);
     }
     bool AskYesNo(const Text& text, const Text& title, int charset, const Text& buttons) override {
-        return zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);
+        return !Unanswered("Unattended, No: %: %", title, text) &&
+               zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);
     }
     bool AskOkCancel(const Text& text, const Text& title, int charset,
                      const Text& buttons) override {
-        return zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons);
+        return !Unanswered("Unattended, Cancel: %: %", title, text) &&
+               zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons);
     }
     void TellError(const Text& text, const Text& title, int charset, const Text& buttons) override {
-        ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
+        if (!Unanswered("Unattended: %: %", title, text))
+            ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
     }
+    bool Unattended() override { return unattended_; }
+
+  private:
+    // Nobody would see a box: its text goes to the trace and the log.
+    bool Unanswered(const char* pattern, const Text& title, const Text& text) {
+        if (!unattended_) return false;
+        const Text line = FillText(pattern, title, text);
+        Trace() << CurrentProcessId() << ' ' << line << EndLine;
+        DebugLog(line);
+        return true;
+    }
+
+    const bool unattended_;
 };
 
 } // namespace
 
 RunUi& StubWindowUi() {
-    static StubWindowRunUi ui;
+    static StubWindowRunUi ui(false);
+    return ui;
+}
+
+RunUi& UnattendedUi() {
+    static StubWindowRunUi ui(true);
     return ui;
 }
 

@@ -32,9 +32,8 @@ Text OriginalInfoFileSwitch(const Text& descriptorPath) {
     return "/OriginalInfoFile=\"" + descriptorPath + "\"";
 }
 
-Text RestartAgentCommand(const Text& agentFolder, const Text& agentName,
-                         const Text& encodedOverrides) {
-    return agentFolder + agentName + " /_ZZ=99 /WAIT=10 /TRANSIENT=" + encodedOverrides;
+Text RestartAgentArgs(const Text& encodedOverrides) {
+    return "/_ZZ=99 /WAIT=10 /TRANSIENT=" + encodedOverrides;
 }
 
 bool MayRestartProgram(bool restartWanted, bool wasRunning, bool runsNow) {

@@ -30,10 +30,9 @@ Text InstallQuestion(const Text& s14, const Text& programName, bool developerMod
 // The engine's switch naming the downloaded descriptor, quoted.
 Text OriginalInfoFileSwitch(const Text& descriptorPath);
 
-// The plain agent's start after an update: the path unquoted, the
-// switches that make it replace the running copy and carry the overrides.
-Text RestartAgentCommand(const Text& agentFolder, const Text& agentName,
-                         const Text& encodedOverrides);
+// The plain agent's arguments after an update: the switches that make it
+// replace the running copy and carry the overrides.
+Text RestartAgentArgs(const Text& encodedOverrides);
 
 // Shutdown state after the shutdown step: the program ran and has ended.
 bool MayRestartProgram(bool restartWanted, bool wasRunning, bool runsNow);

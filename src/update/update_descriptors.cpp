@@ -62,6 +62,9 @@ int64_t InstalledDescriptor::ProbeSecondsInterval() const {
 int64_t InstalledDescriptor::ProbeSecondsLast() const {
     return ReadNumber(file_, kOriginalSetup, "ProbeSecondsLast", 0);
 }
+int64_t InstalledDescriptor::PublicationSequence() const {
+    return ReadNumber(file_, kOriginalSetup, "PublicationSequence", 0);
+}
 int64_t InstalledDescriptor::ReAskSecondsInterval() const {
     return ReadNumber(file_, kOriginalSetup, "ReAskSecondsInterval", 0);
 }
@@ -119,6 +122,9 @@ Text InstalledDescriptor::GetAUText(const char* key, const char* defaultValue) c
 
 bool InstalledDescriptor::SetProbeSecondsInterval(int64_t seconds) {
     return WriteNumber(file_, "ProbeSecondsInterval", seconds);
+}
+bool InstalledDescriptor::SetPublicationSequence(int64_t sequence) {
+    return WriteNumber(file_, "PublicationSequence", sequence);
 }
 bool InstalledDescriptor::SetReAskSecondsInterval(int64_t seconds) {
     return WriteNumber(file_, "ReAskSecondsInterval", seconds);

@@ -32,6 +32,9 @@ class InstalledDescriptor {
 
     int64_t ProbeSecondsInterval() const;
     int64_t ProbeSecondsLast() const;
+    // The sequence of the signed publication last acted on (installed or
+    // shown); a signed agent takes only later ones.
+    int64_t PublicationSequence() const;
     int64_t ReAskSecondsInterval() const;
     int64_t ReAskSecondsLast() const;
     int32_t VersionOriginal() const;
@@ -53,6 +56,7 @@ class InstalledDescriptor {
     Text GetAUText(const char* key, const char* defaultValue = "") const;
 
     bool SetProbeSecondsInterval(int64_t seconds);
+    bool SetPublicationSequence(int64_t sequence);
     bool SetReAskSecondsInterval(int64_t seconds);
     // The time, then its readable "__" companion.
     bool SetProbeSecondsLast(int64_t time);

@@ -31,10 +31,24 @@ int64_t GetFileSize64(void* handle);
 #endif
 int64_t FileSizeByName(const Text& path);
 Text ReadFileText(const Text& path, int64_t maximumLength, int64_t offset);
-bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool append);
+
+// How a write opens its file.
+enum class FileWrite {
+    Replace,        // created, or emptied when it exists
+    Append,         // appended to, created when missing
+    CreateNew,      // created; fails when something of that name exists
+    AppendExisting, // appended to; fails when it is missing
+};
+bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, FileWrite how);
+inline bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool append) {
+    return WriteFileText(path, data, dosDate, append ? FileWrite::Append : FileWrite::Replace);
+}
 bool AppendFileText(const Text& path, const Text& text, uint32_t dosDate);
 double DiskFree(const Text& path);
 bool DeleteFiles(const Text& mask, bool clearAttributes);
+// Deletes the file, read-only too; true when no file stands at the name
+// afterwards.
+bool ClearFile(const Text& path);
 bool RemoveDirTree(const Text& folder, bool clearAttributes);
 bool EjectCD(const Text& path);
 
@@ -45,5 +59,9 @@ bool FolderExists(const Text& path);
 // Creates a folder with all missing parents; false only for an empty name
 // or when the folder does not exist afterwards.
 bool ForceDirectories(const Text& folder);
+// Creates the folder (its parents as needed) for its owner, the user who
+// makes it, SYSTEM and the administrators only; false when it could not be
+// made new, so that whatever stood at the name is never taken for it.
+bool CreatePrivateFolder(const Text& path);
 
 } // namespace zelkor

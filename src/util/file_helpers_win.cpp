@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include "util/trace.h"
+#include "util/value_helpers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -27,13 +28,8 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
     static ExtendedFreeSpace state;
     if (!state.tested) {
         state.tested = true;
-        // kernel32 stays mapped in every process, so the entry outlives this
-        // reference to the library.
-        const Library kernel(LoadLibraryA("kernel32.dll"));
-        if (kernel) {
-            const FARPROC entry = GetProcAddress(kernel.Get(), "GetDiskFreeSpaceExA");
-            state.call = reinterpret_cast<FreeSpaceExCall>(reinterpret_cast<void*>(entry));
-        }
+        state.call = reinterpret_cast<FreeSpaceExCall>(
+            GetProcFromLibrary("kernel32.dll", "GetDiskFreeSpaceExA"));
     }
     return state.call;
 }
@@ -42,12 +38,18 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
 // append to the same log); a new one is created unshared. Creating comes
 // first: the extraction appends mostly to new files, and a name that does not
 // exist is the expensive lookup (Wine scans the folder for it).
-FileHandle OpenForAppend(const Text& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file && GetLastError() == ERROR_FILE_EXISTS)
+FileHandle OpenForWrite(const Text& path, FileWrite how) {
+    FileHandle file;
+    if (how != FileWrite::AppendExisting)
+        file.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               how == FileWrite::Replace ? CREATE_ALWAYS : CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (how == FileWrite::AppendExisting ||
+        (how == FileWrite::Append && !file && GetLastError() == ERROR_FILE_EXISTS))
         file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file && (how == FileWrite::Append || how == FileWrite::AppendExisting))
+        FileSeek64(file.Get(), 0, FILE_END);
     return file;
 }
 
@@ -134,15 +136,8 @@ Text ReadFileText(const Text& path, int64_t maximumLength, int64_t offset) {
     return result;
 }
 
-bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool append) {
-    FileHandle file;
-    if (append) {
-        file = OpenForAppend(path);
-        if (file) FileSeek64(file.Get(), 0, FILE_END);
-    } else {
-        file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
+bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) {
+    const FileHandle file = OpenForWrite(path, how);
     if (!file) return false;
     const bool complete = WriteAll(file.Get(), data) == data.size();
     if (complete && dosDate != 0) SetDosDate(file.Get(), dosDate);
@@ -150,9 +145,8 @@ bool WriteFileText(const Text& path, const Text& data, uint32_t dosDate, bool ap
 }
 
 bool AppendFileText(const Text& path, const Text& text, uint32_t dosDate) {
-    const FileHandle file = OpenForAppend(path);
+    const FileHandle file = OpenForWrite(path, FileWrite::Append);
     if (!file) return false;
-    FileSeek64(file.Get(), 0, FILE_END);
     DWORD written = 0;
     WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr);
     if (dosDate != 0) SetDosDate(file.Get(), dosDate);
@@ -251,6 +245,12 @@ bool EjectCD(const Text& path) {
     DWORD returned = 0;
     return DeviceIoControl(drive.Get(), IOCTL_STORAGE_EJECT_MEDIA, nullptr, 0, nullptr, 0,
                            &returned, nullptr) != 0;
+}
+
+bool ClearFile(const Text& path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+    return !FileExists(path);
 }
 
 bool FileExists(const Text& path) {

@@ -24,6 +24,9 @@ class RunUi {
     // Empty title and captions take the defaults.
     virtual void TellError(const Text& text, const Text& title, int charset,
                            const Text& buttons) = 0;
+    // Nobody is there to answer: every question takes the answer that ends
+    // the run, and no box is shown.
+    virtual bool Unattended() = 0;
 
   protected:
     // Not deleted through this interface: implementations live as long as the run.

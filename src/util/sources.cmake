@@ -17,6 +17,8 @@ list(APPEND ZELKOR_WIN
   src/util/trace_win.cpp
   src/util/ini_registry_win.cpp
   src/util/value_helpers_win.cpp
+  src/util/system_library_win.cpp
+  src/util/private_folder_win.cpp
   src/util/file_helpers_win.cpp
   src/util/window_helpers_win.cpp
   src/util/run_control_win.cpp)

@@ -33,6 +33,17 @@ Text ArgumentTextOf(const Text& rawCommandLine, const Text& programPath) {
     return TrimControl(args);
 }
 
+Text QuotedCommandLine(const Text& program, const Text& arguments) {
+    Text line = "\"";
+    line += program;
+    line += '"';
+    if (!arguments.empty()) {
+        line += ' ';
+        line += arguments;
+    }
+    return line;
+}
+
 bool HasSwitchIn(const Text& args, const Text& name) {
     return PosIgnoreCase(name, args) > 0;
 }

@@ -12,6 +12,10 @@ namespace zelkor {
 // and both ends trimmed.
 Text ArgumentTextOf(const Text& rawCommandLine, const Text& programPath);
 
+// A program's command line: its path quoted, then the arguments. Unquoted,
+// a path with blanks starts another program (C:\My.exe for C:\My Apps\...).
+Text QuotedCommandLine(const Text& program, const Text& arguments);
+
 bool HasSwitchIn(const Text& args, const Text& name);
 Text GetSwitchValueIn(const Text& args, const Text& name);
 int64_t GetSwitchIntIn(const Text& args, const Text& name, int64_t defaultValue);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBCXX__)
+template std::string::basic_string(const char*, const std::allocator<char>&);
+#endif
+
 namespace zelkor {
 
 namespace {

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__GLIBCXX__)
+// The library's constructor from a C string is a member template that every
+// file would otherwise keep a private copy of (23 in the stub, 1.7 KB):
+// text.cpp instantiates it once for all.
+extern template std::string::basic_string(const char*, const std::allocator<char>&);
+#endif
+
 namespace zelkor {
 
 using Text = std::string;

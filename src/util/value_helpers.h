@@ -59,6 +59,8 @@ Text WithoutClosingStop(const Text& text);
 
 // Windows layer.
 Text RandomIntText(int64_t low, int64_t high);
+// 64 bits from the platform's random source, for names nobody may guess.
+uint64_t SystemRandomBits();
 bool IsSystemLeadByte(unsigned char byte);
 Text SetTrailingBackslash(const Text& path, bool add);
 Text StripTrailingBackslash(const Text& path);
@@ -67,9 +69,9 @@ Text ProgramDir(bool trailing);
 Text WindowsDir(bool trailing);
 Text SystemDir(bool trailing);
 Text TempDir(bool trailing);
-// The library stays loaded once the function is found, since the caller
-// keeps its address; null when either is missing.
-void* GetProcFromLibrary(const Text& library, const Text& name);
+// The library, from the system folder, stays loaded once the function is
+// found, since the caller keeps its address; null when either is missing.
+void* GetProcFromLibrary(const char* library, const char* name);
 // Reads "DVX" now; IsDeveloperMode keeps the first answer for the run.
 bool ReadDeveloperMode();
 bool IsDeveloperMode();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "util/process_info.h"
+#include "util/system_library.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -46,6 +47,17 @@ Text RandomIntText(int64_t low, int64_t high) {
     return RandomIntTextFrom(MixRandomBits(seed), low, high);
 }
 
+uint64_t SystemRandomBits() {
+    using GenRandomCall = BOOLEAN(WINAPI*)(PVOID, ULONG);
+    // RtlGenRandom, exported under this name only.
+    const auto genRandom =
+        reinterpret_cast<GenRandomCall>(GetProcFromLibrary("advapi32.dll", "SystemFunction036"));
+    // Systems without it have no other users to guess the names either.
+    uint64_t bits = uint64_t(GetCurrentProcessId()) << 32 | GetTickCount();
+    if (genRandom) genRandom(&bits, sizeof bits);
+    return bits;
+}
+
 bool IsSystemLeadByte(unsigned char byte) {
     return IsDBCSLeadByte(byte) != FALSE;
 }
@@ -84,10 +96,10 @@ Text TempDir(bool trailing) {
     return FolderFromBuffer(buffer, GetTempPathA(kFolderBufferSize, buffer), trailing);
 }
 
-void* GetProcFromLibrary(const Text& library, const Text& name) {
-    Library module(LoadLibraryA(library.c_str()));
+void* GetProcFromLibrary(const char* library, const char* name) {
+    Library module(LoadSystemLibrary(library));
     if (!module) return nullptr;
-    void* entry = reinterpret_cast<void*>(GetProcAddress(module.Get(), name.c_str()));
+    void* entry = reinterpret_cast<void*>(GetProcAddress(module.Get(), name));
     // The caller keeps the address for the rest of the run: the reference
     // passes to the process and the library is never freed.
     if (entry) module.Release();

@@ -8,13 +8,17 @@
 
 namespace zelkor {
 
-// Dispatches every pending message of the thread, then sleeps `sleepMs`.
+// Dispatches every pending message of the thread, then sleeps `sleepMs`
+// (0: returns at once).
 void PumpMessages(DWORD sleepMs);
 // Waits `ms` while dispatching messages; slice 0 means ms / 10 within 1..25.
 void WaitPumping(DWORD ms, DWORD sliceMs);
 // Waits until `object` is signalled, dispatching messages as they arrive;
 // a quit seen meanwhile is posted again once the wait is over.
 void WaitPumpingFor(HANDLE object);
+// True while a quit (a stop request) waits in the thread's queue; it stays
+// there for the loop it belongs to.
+bool QuitPending();
 void SetCancelAutoPlay(bool on);
 // The registered "QueryCancelAutoPlay" message, or 0 while not registered.
 UINT CancelAutoPlayMessage();

@@ -25,7 +25,8 @@ void PumpMessages(DWORD sleepMs) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    Sleep(sleepMs);
+    // Sleep(0) would still give the processor away.
+    if (sleepMs) Sleep(sleepMs);
 }
 
 void WaitPumping(DWORD ms, DWORD sliceMs) {
@@ -56,6 +57,11 @@ void WaitPumpingFor(HANDLE object) {
         if (woken != WAIT_OBJECT_0 + 1) break; // signalled, or no wait possible
     }
     if (quit) PostQuitMessage(int(quitCode));
+}
+
+bool QuitPending() {
+    MSG message;
+    return PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
 }
 
 void SetCancelAutoPlay(bool on) {

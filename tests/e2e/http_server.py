@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
-"""A small HTTP server for the download scenarios (standard library only).
+"""A small HTTP server for the download scenarios and the download bench
+(standard library only).
 
 It serves the files of one folder on 127.0.0.1, on a free port, with
 Content-Length and Last-Modified, and honours single "Range: bytes=N-" or
 "bytes=N-M" requests with 206 and Content-Range (416 beyond the end). A
 missing file gets a 404 answer with an HTML page, as real servers send.
+Given a certificate chain and its key, it speaks HTTPS instead.
 
     http_server.py --root DIR [--port-file FILE] [--log FILE]
                    [--control FILE] [--lifetime SECONDS] [--max-requests N]
+                   [--tls-cert PEM --tls-key PEM]
 
 The port is printed ("port N") and written to --port-file once the server
 listens. Every request is appended to --log as one JSON line:
     {"method": "GET", "path": "/a.bin", "range": "bytes=100-" or null,
-     "agent": "...", "status": 206}
+     "agent": "...", "status": 206, "time": Unix seconds of its arrival}
 The server stops by itself after --lifetime seconds (default 300) or
 --max-requests requests (default 1000), whichever comes first; slow answers
 stop sending at that deadline too.
@@ -27,6 +30,7 @@ OPTIONS (all optional):
                              connection (Content-Length still announces all)
     "delay": S, "piece": N   wait S seconds before each piece of N bytes
                              (default piece 1024)
+    "rate": B                send at most B bytes per second (a slower line)
     "last_modified": T       Last-Modified from T (Unix seconds, or an HTTP
                              date text) instead of the file's time
     "not_found_page": true   answer with the HTML 404 page instead of the
@@ -42,8 +46,10 @@ offers url(), configure(), requests() and stop().
 import argparse
 import email.utils
 import json
+import mmap
 import os
 import socket
+import ssl
 import subprocess
 import sys
 import threading
@@ -106,7 +112,8 @@ class Handler(BaseHTTPRequestHandler):
         range_header = self.headers.get('Range')
         status, headers, body = self.plan(path, options, range_header)
         server.record({'method': self.command, 'path': path, 'range': range_header,
-                       'agent': self.headers.get('User-Agent'), 'status': status})
+                       'agent': self.headers.get('User-Agent'), 'status': status,
+                       'time': time.time()})
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
@@ -123,7 +130,9 @@ class Handler(BaseHTTPRequestHandler):
         if options.get('not_found_page') or file is None:
             return self.page(options.get('status', 404) if file else 404, options)
         with open(file, 'rb') as f:
-            data = f.read()
+            # Mapped, not read: a large file is sent without a copy of it.
+            size = os.fstat(f.fileno()).st_size
+            data = memoryview(mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) if size else b'')
         stamp = options.get('last_modified', os.path.getmtime(file))
         headers = [('Last-Modified', http_date(stamp)), ('Accept-Ranges', 'bytes'),
                    ('Content-Type', 'application/octet-stream')]
@@ -154,11 +163,19 @@ class Handler(BaseHTTPRequestHandler):
         if limit is not None:
             body = body[:limit]
         delay = float(options.get('delay', 0))
-        piece = int(options.get('piece', 1024)) if delay else 65536
+        rate = float(options.get('rate', 0))
+        # Small pieces keep a limited rate even; unlimited, large ones keep
+        # the server out of the way.
+        piece = int(options.get('piece', 1024)) if delay else 16384 if rate else 262144
+        start = time.monotonic()
         try:
             for at in range(0, len(body), piece):
                 if delay:
                     time.sleep(delay)
+                if rate:
+                    due = start + at / rate - time.monotonic()
+                    if due > 0:
+                        time.sleep(due)
                 if time.time() > self.server.deadline:
                     limit = 0  # stop here: the server is ending
                     break
@@ -175,8 +192,12 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, root, log, control, lifetime, max_requests):
+    def __init__(self, root, log, control, lifetime, max_requests, tls=None):
         super().__init__(('127.0.0.1', 0), Handler)
+        self.tls = None
+        if tls:
+            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.tls.load_cert_chain(*tls)
         self.root = os.path.abspath(root)
         self.log = log
         self.control = control
@@ -186,6 +207,17 @@ class Server(ThreadingHTTPServer):
 
     def handle_error(self, request, client_address):
         pass  # clients that hang up early are part of the scenarios
+
+    def finish_request(self, request, client_address):
+        # The handshake in the request's own thread: a client that refuses
+        # the certificate, or never answers, holds up no other.
+        if self.tls:
+            request.settimeout(Handler.timeout)
+            try:
+                request = self.tls.wrap_socket(request, server_side=True)
+            except (OSError, ssl.SSLError):
+                return
+        super().finish_request(request, client_address)
 
     def file_for(self, path):
         candidate = os.path.abspath(os.path.join(self.root, path.lstrip('/')))
@@ -223,9 +255,12 @@ def serve(arguments):
     parser.add_argument('--control')
     parser.add_argument('--lifetime', type=float, default=300)
     parser.add_argument('--max-requests', type=int, default=1000)
+    parser.add_argument('--tls-cert')
+    parser.add_argument('--tls-key')
     options = parser.parse_args(arguments)
+    tls = (options.tls_cert, options.tls_key) if options.tls_cert else None
     server = Server(options.root, options.log, options.control, options.lifetime,
-                    options.max_requests)
+                    options.max_requests, tls)
 
     def watchdog():
         while time.time() < server.deadline:
@@ -245,10 +280,13 @@ def serve(arguments):
 
 class TestServer:
     """The server as a child process of a test, serving `root`; its files
-    (port, log, control) lie in `folder`."""
+    (port, log, control) lie in `folder`. With `tls` (certificate chain and
+    key files) it speaks HTTPS, and its URLs name `host`."""
 
-    def __init__(self, root, folder, lifetime=300):
+    def __init__(self, root, folder, lifetime=300, tls=None, host='127.0.0.1'):
         self.root = root
+        self.scheme = 'https' if tls else 'http'
+        self.host = host
         self.port_file = os.path.join(folder, 'http.port')
         self.log = os.path.join(folder, 'http.log')
         self.control = os.path.join(folder, 'http.control')
@@ -258,7 +296,8 @@ class TestServer:
         self.process = subprocess.Popen(
             [sys.executable, os.path.abspath(__file__), '--root', root, '--port-file',
              self.port_file, '--log', self.log, '--control', self.control, '--lifetime',
-             str(lifetime)], stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+             str(lifetime), *(['--tls-cert', tls[0], '--tls-key', tls[1]] if tls else [])],
+            stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         end = time.time() + 20
         while not os.path.exists(self.port_file):
             if time.time() > end or self.process.poll() is not None:
@@ -276,7 +315,7 @@ class TestServer:
         self.stop()
 
     def url(self, path=''):
-        return 'http://127.0.0.1:%d/%s' % (self.port, path.lstrip('/'))
+        return '%s://%s:%d/%s' % (self.scheme, self.host, self.port, path.lstrip('/'))
 
     def configure(self, path, **options):
         """Sets the options of one path (none: back to plain serving)."""

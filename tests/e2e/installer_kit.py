@@ -4,6 +4,8 @@ import os
 import random
 import re
 import sys
+import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
@@ -38,6 +40,14 @@ def make_payload(folder, seed=7):
         stamp = 1700000000 + rng.randint(0, 10 ** 7) * 2
         os.utime(path, (stamp, stamp))
     return files
+
+
+def stamp_for(name):
+    """A time of day of the scenario's own, for an installer's modification
+    time: its setup folder name ("SETUP_<n>") is then not that of a
+    parallel scenario."""
+    seconds = zlib.crc32(name.encode()) % 43200 * 2
+    return time.mktime((2021, 3, 1, seconds // 3600, seconds // 60 % 60, seconds % 60, 0, 0, -1))
 
 
 def build_installer(path, payload, *options, tail='', piece_size='65536'):

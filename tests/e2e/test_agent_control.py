@@ -54,14 +54,14 @@ class AgentControl(unittest.TestCase):
 
     def test_monitor_hears_the_steps_and_commands_answer(self):
         self.publish(2)
-        self.assertEqual(z.run(self.agent), 0)
+        # The engine, started by the resident copy with its environment,
+        # fails and leaves the completion atom: the agent does not hand over.
+        env = kit.engine_env(os.path.join(self.folder, 'engine.txt'), exit_code=3, complete=0)
+        self.assertEqual(z.run(self.agent, env=env), 0)
         self.assertTrue(z.wait_until(self.resident_runs, 30))
         with Monitor(self.folder, '-') as monitor:
             window, message = monitor.lines()[0].split()[1:]
-            # The engine fails, so the agent does not hand over.
-            env = kit.engine_env(os.path.join(self.folder, 'engine.txt'), exit_code=3)
-            self.assertEqual(z.run(self.agent, '/WM_MSG=%s:%s' % (window, message), env=env),
-                             0)
+            self.assertEqual(z.run(self.agent, '/WM_MSG=%s:%s' % (window, message)), 0)
             self.assertTrue(z.wait_until(lambda: '51 1125' in monitor.lines(), 20),
                             monitor.lines())
             self.assertEqual(z.run(self.agent, '/TEST=0'), 0)

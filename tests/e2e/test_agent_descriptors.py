@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
+import agent_kit as agents  # noqa: E402
 import installer_kit as kit  # noqa: E402
 from http_server import TestServer  # noqa: E402
 
@@ -24,9 +25,7 @@ SIZE = 300000
 fields = kit.record_fields
 
 
-def reg(*args):
-    subprocess.run([z.WINE, 'reg', *args, '/f'], env=z.wine_env(), stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+reg = agents.reg
 
 
 class AgentDescriptors(unittest.TestCase):
@@ -51,7 +50,7 @@ class AgentDescriptors(unittest.TestCase):
         self.agent = os.path.join(self.folder, 'Editor.exe')
         z.pack('build', '--stub', z.STUB, '--out', self.agent, '--info-file', 'Editor.info',
                '--agent-name', 'Editor.exe', '--auto-update-prog',
-               '--update-base-url', self.server.url('upd'))
+               '--update-base-url', self.server.url('upd'), '--unsigned')
         self.probe_exe = os.path.join(self.folder, 'agent_probe.exe')
         shutil.copy(PROBE, self.probe_exe)
 
@@ -158,7 +157,7 @@ class AgentDescriptors(unittest.TestCase):
         target = os.path.join(self.folder, 'installed')
         kit.build_installer(installer, payload, '--create-agent', '--agent-name', 'Editor.exe',
                             '--info-file', 'Editor.info', '--agent-token-text', 'publisher',
-                            tail='/InstallTo="%s"' % z.win_path(target))
+                            '--unsigned', tail='/InstallTo="%s"' % z.win_path(target))
         record = os.path.join(self.folder, 'engine.txt')
         status = kit.run_raw('"%s" /hide' % z.win_path(installer),
                              kit.engine_env(record, complete=1))

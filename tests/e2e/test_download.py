@@ -109,6 +109,19 @@ class Download(unittest.TestCase):
         self.assertEqual((code, result['error']), (0, ''))
         self.assertEqual(read(os.path.join(self.folder, 'result.txt.content')), data)
 
+    def test_bar_takes_a_step_per_tenth_of_a_small_file_and_per_10_kib_of_a_large_one(self):
+        # However large the reads, the bar steps as it did with one read of
+        # a tenth of the file, at most 10,240 bytes, per step.
+        size = 3 * 1048576
+        data = pattern(size, seed=5)
+        url = self.serve('large.bin', data)
+        target = os.path.join(self.folder, 'large.bin')
+        code, result = self.probe(url, target)
+        self.assertEqual((code, result['error']), (0, ''))
+        self.assertEqual(read(target), data)
+        # 307.2 steps of 10,240 bytes: range 0 to 308, the short last one a step too.
+        self.assertEqual((result['setup'], result['steps']), ('308 0 1', '308'))
+
     def test_files_under_ten_bytes(self):
         url = self.serve('tiny.bin', pattern(7))
         target = os.path.join(self.folder, 'tiny.bin')

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The inform page under Wine: a publication with "AutoInform" shows the
 downloaded page in the inform dialog with its button; the button opens the
-address and closes the dialog; "VersionOriginal" becomes "VersionNew". A
+web address and closes the dialog; "VersionOriginal" becomes "VersionNew". A
 page whose token is foreign is refused and deleted."""
 import os
 import sys
@@ -31,11 +31,9 @@ class InformPage(unittest.TestCase):
         self.original = os.path.join(self.folder, 'Editor.original')
         z.pack('original', '--out', self.original, '--version', '1', '--probe-interval',
                '86400', '--text', 's34=News', '--text', 's35=Get it')
-        # The button's address: a batch file that leaves a mark.
-        self.marker = os.path.join(self.folder, 'opened.txt')
-        self.opener = os.path.join(self.folder, 'open.bat')
-        with open(self.opener, 'w') as f:
-            f.write('@echo opened> "%s"\r\n' % z.win_path(self.marker))
+        # The button's address: a web address, which the browser notes.
+        self.marker = agents.fake_browser(self.folder)
+        self.address = self.server.url('buy')
         agents.start_clean(self.desktop, AGENT)
 
     def tearDown(self):
@@ -47,7 +45,7 @@ class InformPage(unittest.TestCase):
         z.pack('token-file', '--token', token, '--out', inform, '--page-text', page)
         z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version', '5',
                '--base-url', self.server.url('upd'), '--inform-file', inform,
-               '--inform-url', '  ' + z.win_path(self.opener) + ' ', '--inform-width', '420')
+               '--inform-url', '  ' + self.address + ' ', '--inform-width', '420')
 
     def test_page_button_and_version(self):
         self.publish('publisher')
@@ -63,8 +61,12 @@ class InformPage(unittest.TestCase):
             self.assertTrue(self.desktop.press(DIALOG, 'Get it'))
             self.assertTrue(z.wait_until(lambda: not self.desktop.exists(DIALOG), 20))
         self.assertTrue(z.wait_until(lambda: os.path.exists(self.marker), 30))
+        with open(self.marker) as f:
+            self.assertEqual(f.read().strip(), self.address)
         self.assertTrue(z.wait_until(lambda: fields(self.original)['VersionOriginal'] == '5', 20))
-        self.assertTrue(os.path.exists(os.path.join(self.folder, 'News.txt')))
+        # The page stays, under the agent's own name only.
+        self.assertTrue(os.path.exists(os.path.join(self.folder, 'X_InfAgent.exe.inform')))
+        self.assertFalse(os.path.exists(os.path.join(self.folder, 'News.txt')))
 
     def test_foreign_token_is_refused(self):
         self.publish('intruder')
@@ -74,7 +76,8 @@ class InformPage(unittest.TestCase):
             self.assertIn('Bad Secret Token!', shown['text'])
             self.assertTrue(self.desktop.press(gui.BOX, '&OK'))
         self.assertFalse(self.desktop.exists(DIALOG))
-        self.assertFalse(os.path.exists(os.path.join(self.folder, 'News.txt')))
+        for name in ('News.txt', 'X_InfAgent.exe.inform'):
+            self.assertFalse(os.path.exists(os.path.join(self.folder, name)), name)
         self.assertEqual(fields(self.original)['VersionOriginal'], '1')
 
 

@@ -48,7 +48,7 @@ class InstallerRun(unittest.TestCase):
         self.assertRegex(setup_folder, r'\\SETUP_\d+$')
         self.assertEqual(
             re.sub(r'/TH_ID=_\d+', '/TH_ID=_N', command_line),
-            '%s\\setup.exe /Custom=1 /InstallTo="%s" /TH_ID=_N /OriginExe="%s"' %
+            '"%s\\setup.exe" /Custom=1 /InstallTo="%s" /TH_ID=_N /OriginExe="%s"' %
             (setup_folder, z.win_path(os.path.join(folder, 'installed')), z.win_path(exe)))
         self.assertEqual(kit.record_value(record, 'show'), '5')  # shown
         self.assertFalse(os.path.exists(kit.unix_path(setup_folder)), 'setup folder removed')
@@ -76,7 +76,7 @@ class InstallerRun(unittest.TestCase):
         self.assertEqual(status, 0)
         command_line = re.sub(r'/TH_ID=_\d+', '/TH_ID=_N', kit.record_value(record, 'commandline'))
         self.assertTrue(command_line.endswith(
-            '\\setup.exe /OriginExe="C:\\A B\\orig.exe" /hide /Quiet /TH_ID=_N'), command_line)
+            '\\setup.exe" /OriginExe="C:\\A B\\orig.exe" /hide /Quiet /TH_ID=_N'), command_line)
         self.assertEqual(kit.record_value(record, 'show'), '0')  # hidden
 
     def test_hidden_setup_item_runs_without_question_or_window(self):
@@ -143,6 +143,23 @@ class InstallerRun(unittest.TestCase):
             # through 1..5 and 0.
             files = len(self.files) + 1
             self.assertEqual(helper('bars'), ['%d %d' % (files, files), '%d 5' % (files % 6)])
+        finally:
+            self.assertEqual(run.wait(timeout=60), 0)
+
+    def test_a_shown_extraction_ends_with_the_full_bar(self):
+        # The bars of a shown window move at most every few hundredths of a
+        # second: the steps of the last files still reach them.
+        folder, exe = self.installer('shown-bars')
+        record = os.path.join(folder, 'engine.rec')
+        run = z.start(exe, env=kit.engine_env(record, sleep_ms=8000))
+        try:
+            self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'commandline'),
+                                         z.FIRST_WINDOW_S))
+            status, pairs = zgui.run_gui_helper('bars', z.win_path(exe))
+            self.assertEqual(status, 0)
+            files = len(self.files) + 1
+            self.assertEqual([value for name, value in pairs if name == 'bar'],
+                             ['%d %d' % (files, files), '%d 5' % (files % 6)])
         finally:
             self.assertEqual(run.wait(timeout=60), 0)
 

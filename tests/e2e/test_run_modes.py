@@ -10,7 +10,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 
-AGENT = ['--auto-update-prog', '--agent-name', 'agent.exe']
+AGENT = ['--auto-update-prog', '--agent-name', 'agent.exe', '--unsigned']
 
 
 def build(path, *options):
@@ -166,6 +166,38 @@ class SingleInstance(unittest.TestCase):
         self.assertIn(' ==== STUB START ====> ', second_lines[0])
         self.assertIn(' ==== STUB END ====> ', second_lines[3])
         self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
+
+
+class AgentStartDelay(unittest.TestCase):
+    def test_the_delay_holds_wherever_the_agent_tick_runs(self):
+        # The resident copy, and an agent file stored under another name,
+        # which still ticks for the agent: "/SleepX=6" starts the count at -6.
+        folder = z.work_dir('agent_start_delay')
+        for name in ('X_agent.exe', 'other.exe'):
+            with self.subTest(name):
+                sub = os.path.join(folder, os.path.splitext(name)[0])
+                os.makedirs(sub)
+                exe = build(os.path.join(sub, name), *AGENT)
+                with z.TraceViewer(sub) as viewer:
+                    process = z.start(exe, '/SleepX=6')
+                    try:
+                        self.assertTrue(z.wait_until(
+                            lambda: len(tick_counts(viewer)) >= 2, z.FIRST_WINDOW_S))
+                        z.close_windows_of(name, process)
+                        self.assertEqual(process.wait(timeout=60), 0)
+                    finally:
+                        process.kill()
+                self.assertEqual(tick_counts(viewer)[:2], ['-5', '-4'])
+
+
+def tick_counts(viewer):
+    """The agent's tick counts traced so far (none while a record is half
+    written)."""
+    try:
+        text = viewer.text()
+    except ValueError:
+        return []
+    return re.findall(r'^\d+ AutoUpdateTimerCount=(-?\d+)$', text, re.M)
 
 
 LOG_LINE = re.compile(r'^\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d [ \d]{4}\d+(   | X )(.*)$')

@@ -17,7 +17,7 @@ NOTHING_TO_RUN = z.SETUP_FAILED
 
 def batches():
     prefix = z.wine_env()['WINEPREFIX']
-    return glob.glob(os.path.join(prefix, 'drive_c', 'users', '*', 'Temp', '_DEL_ME_.BAT'))
+    return glob.glob(os.path.join(prefix, 'drive_c', 'users', '*', 'Temp', '_DEL_ME_*.BAT'))
 
 
 class SelfRemoval(unittest.TestCase):

@@ -6,9 +6,7 @@ leaves the first one's folder alone, runs nothing and exits 1618."""
 import os
 import shutil
 import sys
-import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
@@ -16,13 +14,6 @@ import zelkor_e2e as z  # noqa: E402
 
 ANOTHER_INSTALL = 1618
 ENGINE_EXIT = 7
-
-
-def stamp_for(name):
-    """A time of day of the scenario's own: its setup folder name is then
-    not that of a parallel scenario."""
-    seconds = zlib.crc32(name.encode()) % 43200 * 2
-    return time.mktime((2021, 3, 1, seconds // 3600, seconds // 60 % 60, seconds % 60, 0, 0, -1))
 
 
 def files_under(folder):
@@ -50,7 +41,7 @@ class SetupFolder(unittest.TestCase):
             os.makedirs(os.path.dirname(path))
             shutil.copyfile(first, path)
             paths.append(path)
-        stamp = stamp_for(name)
+        stamp = kit.stamp_for(name)
         for path in paths:
             os.utime(path, (stamp, stamp))
         return folder, paths

@@ -64,10 +64,11 @@ class SpannedMedia(unittest.TestCase):
         os.makedirs(self.temp)
         self.record = os.path.join(self.work, 'engine.rec')
 
-    def start(self, engine_exit=0):
-        """Runs level 1; returns its exit status."""
+    def start(self, *args, engine_exit=0):
+        """Runs level 1 with `args`; returns its exit status."""
         env = kit.engine_env(self.record, exit_code=engine_exit, sleep_ms=1500)
-        return kit.run_raw('"%s"' % z.win_path(self.exe), env, temp=z.win_path(self.temp))
+        return kit.run_raw(' '.join(['"%s"' % z.win_path(self.exe), *args]), env,
+                           temp=z.win_path(self.temp))
 
     def answer(self, disk, button, previous=None, before_press=None):
         """Answers the disk prompt that follows the box `previous` (a window
@@ -144,6 +145,19 @@ class SpannedMedia(unittest.TestCase):
             self.assertEqual(kit.wait_process(level_two_pid(viewer)),
                              z.USER_CANCELLED)
             self.assertFalse(self.desktop.exists(zgui.BOX))
+        self.assertFalse(os.path.exists(self.record), 'the engine ran')
+        self.assertTrue(z.wait_until(lambda: not os.listdir(self.temp), 30), os.listdir(self.temp))
+
+    def test_an_unattended_run_cancels_the_disk_prompt_by_itself(self):
+        self.make('quiet', '0')
+        shutil.move(self.volumes[2], os.path.join(self.work, 'aside'))
+        with self.desktop.lock(), self.desktop.trace_viewer(self.work) as viewer:
+            self.assertEqual(self.start('/quiet'), 0)
+            self.assertTrue(z.wait_until(lambda: level_two_pid(viewer)))
+            self.assertEqual(kit.wait_process(level_two_pid(viewer)), z.USER_CANCELLED)
+            self.assertFalse(self.desktop.exists(zgui.BOX))
+        self.assertIn('Unattended, Cancel: Attention: Please insert <B>DISK #2</B> and press '
+                      'OK to continue', viewer.text())
         self.assertFalse(os.path.exists(self.record), 'the engine ran')
         self.assertTrue(z.wait_until(lambda: not os.listdir(self.temp), 30), os.listdir(self.temp))
 

@@ -53,7 +53,7 @@ class WebInstaller(unittest.TestCase):
         z.pack('build', '--stub', z.STUB, '--out', exe, '--web-installer',
                '--web-base-url', self.server.url().rstrip('/'), '--web-setup-name', setup_name,
                '--web-setup-size', str(os.path.getsize(self.full)), '--web-token-text', TOKEN,
-               *options)
+               *options, *(() if '--sign-key' in options else ('--unsigned',)))
         return folder, exe
 
     def run_installer(self, exe, folder, answer_box=None, engine_exit=7):

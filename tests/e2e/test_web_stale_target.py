@@ -31,7 +31,8 @@ class StaleTarget(unittest.TestCase):
         os.makedirs(os.path.dirname(cls.exe))
         z.pack('build', '--stub', z.STUB, '--out', cls.exe, '--web-installer',
                '--web-base-url', cls.server.url().rstrip('/'), '--web-setup-name', FULL,
-               '--web-setup-size', str(os.path.getsize(cls.full)), '--web-token-text', TOKEN)
+               '--web-setup-size', str(os.path.getsize(cls.full)), '--web-token-text', TOKEN,
+               '--unsigned')
 
     @classmethod
     def tearDownClass(cls):

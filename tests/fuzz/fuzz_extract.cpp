@@ -20,7 +20,7 @@ const int kMoreVolumes = 2;
 // many megabytes, and every path is checked on the way.
 class CheckingHost : public fixtures::MemoryExtractHost {
   public:
-    bool WriteFile(const Text& path, const Text& data, uint32_t, bool append) override {
+    bool WriteFile(const Text& path, const Text& data, uint32_t, FileWrite how) override {
         const Text prefix = Text(kDestination) + "\\";
         FUZZ_CHECK(path.compare(0, prefix.size(), prefix) == 0);
         const Text name = path.substr(prefix.size());
@@ -34,6 +34,11 @@ class CheckingHost : public fixtures::MemoryExtractHost {
                        segment.find("..") == Text::npos);
             begin = i + 1;
         }
+        const bool exists = FileExists(path);
+        if ((how == FileWrite::CreateNew && exists) ||
+            (how == FileWrite::AppendExisting && !exists))
+            return false;
+        const bool append = how == FileWrite::Append || how == FileWrite::AppendExisting;
         sizes[path] = (append ? sizes[path] : 0) + data.size();
         return true;
     }

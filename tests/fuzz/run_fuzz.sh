@@ -11,7 +11,7 @@ BUILD=${BUILD:-build}
 case $BUILD in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 OUT=$BUILD/fuzz
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS=${FUZZ_TARGETS:-trailer extract tokens language_file lists switches}
+TARGETS=${FUZZ_TARGETS:-trailer extract tokens language_file lists switches publication descriptor_texts branding}
 JOBS=${JOBS:-2}
 
 command -v clang++ >/dev/null || { echo "make fuzz needs clang (make bootstrap)"; exit 1; }

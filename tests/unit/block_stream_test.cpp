@@ -354,6 +354,29 @@ TEST_F(ExtractTest, OnlyTheFirstFailedSaveOfTheProcessIsShown) {
     EXPECT_TRUE(host.errors.empty());
 }
 
+TEST_F(ExtractTest, FilesThatStoodThereAreNeverWrittenToAndTheirEngineNeverRuns) {
+    // Put there by someone else after the folder was emptied: no piece of
+    // the package goes into them, and an engine of theirs is not run.
+    Put(D("a.txt"), "theirs");
+    Put(D("setup.exe"), "planted");
+    Put(kVolume1, Installer(StoredBlock(FileContent("|a.txt|0|", "one")) +
+                                StoredBlock(FileContent("|setup.exe* /S|0|", "engine")) +
+                                StoredBlock(FileContent("|b.txt|0|", "b")) +
+                                StoredBlock(FileContent("|a.txt|0|", "two")) +
+                                StoredBlock(FileContent("|setup.exe* /S|0|", "more")) +
+                                StoredBlock(FileContent("|b.txt|0|", "2")),
+                            3));
+    const ExtractOutcome outcome = Run();
+    EXPECT_TRUE(outcome.packageValid);
+    EXPECT_EQ(outcome.runEntry, "");
+    EXPECT_EQ(host.Data(D("a.txt")), "theirs");
+    EXPECT_EQ(host.Data(D("setup.exe")), "planted");
+    // A file this run made takes its later pieces.
+    EXPECT_EQ(host.Data(D("b.txt")), "b2");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].find("C:\\dest\\a.txt<P><P>Unable to save Extracted File!"), 0u);
+}
+
 TEST(DescribeSaveFailure, TruncatesTheFreeBytes) {
     const struct {
         double free;

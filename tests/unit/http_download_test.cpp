@@ -83,7 +83,7 @@ TEST(HttpPartialFile, OnlyAShorterNonEmptyFileIsResumed) {
     }
 }
 
-TEST(HttpDownloadProgress, ChunkIsATenthWithinOneByteAndTheBuffer) {
+TEST(HttpDownloadProgress, StepIsATenthWithinOneByteAndTenKiB) {
     struct Case {
         int64_t size, expected;
     };
@@ -112,14 +112,79 @@ TEST(HttpDownloadProgress, RoundingTakesHalvesToEven) {
     }
 }
 
-// Reads a whole transfer from `done` in chunks and returns where the bar ends.
-int FinalBarPosition(int64_t size, int64_t done) {
-    const int64_t chunk = DownloadChunkSize(size);
-    DownloadProgress progress = StartDownloadProgress(size, done, chunk);
-    int position = progress.position;
-    for (int64_t at = done; at < size; at += chunk)
-        if (AdvanceDownloadProgress(progress)) ++position;
-    return position;
+// Reads a whole transfer from `done` in reads of `readSize` bytes and
+// returns where the bar ends; `steps` counts the steps taken.
+int FinalBarPosition(int64_t size, int64_t done, int64_t readSize, int64_t* steps = nullptr) {
+    DownloadProgress progress = StartDownloadProgress(size, done, DownloadChunkSize(size));
+    int64_t position = progress.position;
+    int64_t taken = 0;
+    for (int64_t at = done; at < size;) {
+        at = at + readSize < size ? at + readSize : size;
+        taken += AdvanceDownloadProgress(progress, at);
+    }
+    if (steps) *steps = taken;
+    return int(position + taken);
+}
+
+TEST(HttpDownloadProgress, BarStepsByBytesWhateverTheReads) {
+    struct Case {
+        int64_t size, steps;
+    };
+    // As many steps as reads of one step's bytes each: the last, short
+    // piece counts as one.
+    const Case cases[] = {
+        {7, 7},
+        {5000, 10},
+        {200000, 20},
+        {1000000, 98},
+        {3 * 1048576, 308},
+        // 65,535 pieces and more: one step per two, then per three.
+        {65535 * 10240, 32767},
+        {2000000000, 65104},
+    };
+    for (const Case& c : cases) {
+        for (const int64_t readSize : {int64_t(1), int64_t(10240), int64_t(262144), c.size}) {
+            if (readSize == 1 && c.size > 1000000) continue;
+            SCOPED_TRACE(IntToText(c.size) + " in reads of " + IntToText(readSize));
+            int64_t steps = 0;
+            FinalBarPosition(c.size, 0, readSize, &steps);
+            EXPECT_EQ(steps, c.steps);
+        }
+    }
+}
+
+TEST(HttpDownloadProgress, StepsComeEvenlyAsTheBytesArrive) {
+    DownloadProgress progress = StartDownloadProgress(200000, 0, DownloadChunkSize(200000));
+    // Within the first piece nothing; each whole piece one step.
+    EXPECT_EQ(AdvanceDownloadProgress(progress, 10239), 0);
+    EXPECT_EQ(AdvanceDownloadProgress(progress, 10240), 1);
+    EXPECT_EQ(AdvanceDownloadProgress(progress, 10240 * 5 + 7), 4);
+    EXPECT_EQ(AdvanceDownloadProgress(progress, 10240 * 5 + 9), 0);
+    // The end brings the last, short piece along.
+    EXPECT_EQ(AdvanceDownloadProgress(progress, 200000), 15);
+}
+
+TEST(HttpDownloadReads, GrowWhileQuickAndShrinkWhenSlow) {
+    struct Case {
+        uint32_t size, elapsedMs, next;
+    };
+    const Case cases[] = {
+        {kMinReadSize, 0, 2 * kMinReadSize},
+        {kMinReadSize, kQuickReadMs - 1, 2 * kMinReadSize},
+        {kMinReadSize, kQuickReadMs, kMinReadSize},
+        {kMaxReadSize / 2, 0, kMaxReadSize},
+        {kMaxReadSize / 2 + 1, 0, kMaxReadSize},
+        {kMaxReadSize, 0, kMaxReadSize},
+        {kMaxReadSize, kSlowReadMs, kMaxReadSize},
+        {kMaxReadSize, kSlowReadMs + 1, kMaxReadSize / 2},
+        {2 * kMinReadSize + 1, 1000, (2 * kMinReadSize + 1) / 2},
+        {2 * kMinReadSize, 1000, kMinReadSize},
+        {kMinReadSize, 60000, kMinReadSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(IntToText(c.size) + " in " + IntToText(c.elapsedMs) + " ms");
+        EXPECT_EQ(NextReadSize(c.size, c.elapsedMs), c.next);
+    }
 }
 
 TEST(HttpDownloadProgress, RangeFitsTheBarAndAFullTransferFillsIt) {
@@ -155,7 +220,7 @@ TEST(HttpDownloadProgress, RangeFitsTheBarAndAFullTransferFillsIt) {
         EXPECT_EQ(progress.chunksPerStep, c.chunksPerStep);
         EXPECT_LE(progress.high, kMaxBarSteps);
         // The bar ends within a step of its end and never runs past it.
-        const int end = FinalBarPosition(c.size, c.done);
+        const int end = FinalBarPosition(c.size, c.done, 10240);
         EXPECT_LE(end, progress.high);
         EXPECT_GE(end, progress.high - 1);
     }
@@ -276,7 +341,7 @@ TEST(HttpDownloadErrors, TextsOfTheFailureTable) {
 }
 
 TEST(HttpDownloadRequest, FlagsAndRangeHeader) {
-    EXPECT_EQ(DownloadOpenFlags(false), 0x80000000u);
+    EXPECT_EQ(DownloadOpenFlags(false), 0x84000000u);
     EXPECT_EQ(DownloadOpenFlags(true), 0x800u);
     EXPECT_EQ(RangedOpenFlags() & 0x80000000u, 0x80000000u);
     EXPECT_EQ(RangeHeader(2500), "Range: bytes=2500-\r\n");

@@ -26,5 +26,25 @@ TEST(InformLayout, TextFaceAndAddress) {
     EXPECT_EQ(TrimAddress(" \x01 "), "");
 }
 
+TEST(InformLayout, OnlyWebAddressesReachTheButton) {
+    const struct {
+        const char* address;
+        const char* opened;
+    } cases[] = {
+        {" http://h/buy ", "http://h/buy"},
+        {"HTTPS://h/buy", "HTTPS://h/buy"},
+        {"C:\\Windows\\notepad.exe", ""},
+        {"file:///c:/windows/notepad.exe", ""},
+        {"\\\\server\\share\\run.exe", ""},
+        {"javascript:alert(1)", ""},
+        {"mailto:a@b", ""},
+        {"httpx://h", ""},
+        {"http:", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InformButtonAddress(c.address), c.opened) << c.address;
+}
+
 } // namespace
 } // namespace zelkor

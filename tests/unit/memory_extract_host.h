@@ -70,13 +70,16 @@ class MemoryExtractHost : public ExtractHost {
         folders.insert(path);
         return true;
     }
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, bool append) override {
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
         writes.push_back({path, dosDate});
         const size_t cut = path.rfind('\\');
         const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
         if (failingPaths.count(path) || !folders.count(folder)) return false;
+        if ((how == FileWrite::CreateNew && Has(path)) ||
+            (how == FileWrite::AppendExisting && !Has(path)))
+            return false;
         File& file = files[path];
-        if (append) {
+        if (how == FileWrite::Append || how == FileWrite::AppendExisting) {
             file.data += data;
         } else {
             file.data = data;

@@ -273,8 +273,9 @@ TEST(PackOptions, MistakesAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"pack"},
-        {"build", "--out", "o"},
         {"build", "--stub", "s"},
+        {"build", "--out", "o", "--icon"},
+        {"build", "--out", "o", "--version-info", "Colour=red"},
         {"build", "--stub", "s", "--out", "o", "--frobnicate"},
         {"build", "--stub", "s", "--out", "o", "extra"},
         {"build", "--stub", "s", "--out", "o", "--file-count"},

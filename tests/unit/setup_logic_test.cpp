@@ -41,24 +41,26 @@ TEST(SetupLogic, EngineCommandLine) {
         const char* extra;
         bool agent;
         const char* path;
-        const char* line;
+        const char* arguments;
     } cases[] = {
         {"C:\\T\\S", "setup.exe", "", false, "C:\\T\\S\\setup.exe",
-         "C:\\T\\S\\setup.exe /TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
+         "/TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
         {"C:\\T\\S\\", " setup.exe * /S ", "/hide", false, "C:\\T\\S\\setup.exe",
-         "C:\\T\\S\\setup.exe /hide /S /TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
+         "/hide /S /TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
         {"C:\\T\\S", "setup.exe*", "", true, "C:\\T\\S\\setup.exe",
-         "C:\\T\\S\\setup.exe /TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\" /AutoUpdateProg"},
+         "/TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\" /AutoUpdateProg"},
         {"C:\\T\\S", "setup.exe", "/OriginExe=\"x\"", false, "C:\\T\\S\\setup.exe",
-         "C:\\T\\S\\setup.exe /OriginExe=\"x\" /TH_ID=_7"},
-        {"", "setup.exe", "", false, "\\setup.exe",
-         "\\setup.exe /TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
+         "/OriginExe=\"x\" /TH_ID=_7"},
+        {"", "setup.exe", "", false, "\\setup.exe", "/TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
+        // The engine's own file name with a blank.
+        {"C:\\T\\S", "my setup.exe* /S", "", false, "C:\\T\\S\\my setup.exe",
+         "/S /TH_ID=_7 /OriginExe=\"C:\\d\\i.exe\""},
     };
     for (const auto& c : cases) {
         const EngineLaunch launch =
             BuildEngineCommandLine(c.folder, c.runEntry, c.extra, "_7", "C:\\d\\i.exe", c.agent);
         EXPECT_EQ(launch.enginePath, c.path) << c.runEntry;
-        EXPECT_EQ(launch.commandLine, c.line) << c.runEntry;
+        EXPECT_EQ(launch.arguments, c.arguments) << c.runEntry;
     }
 }
 

@@ -22,7 +22,7 @@ TEST(SpanRelaunch, ArgumentsNameLevelTwoVolumeOneAndTheOriginal) {
     EXPECT_EQ(args.substr(0, 19), "/hide /lang=7 /Span");
 
     // What the copy reads back from its own command line.
-    const Text line = SpanRelaunchCommandLine("C:\\T\\S 1\\Y_setup.exe", args);
+    const Text line = QuotedCommandLine("C:\\T\\S 1\\Y_setup.exe", args);
     EXPECT_EQ(line.substr(0, 24), "\"C:\\T\\S 1\\Y_setup.exe\" /");
     const Text seen = ArgumentTextOf(line, "C:\\T\\S 1\\Y_setup.exe");
     EXPECT_EQ(GetSwitchIntIn(seen, "/SpanCdLvl=", 1), 2);

@@ -30,6 +30,19 @@ TEST(SwitchesTest, ArgumentTextDropsTheProgramPathOnce) {
     }
 }
 
+TEST(SwitchesTest, QuotedCommandLineHandsTheSameArgumentsOn) {
+    // What the started program reads back is exactly what was passed.
+    const Text paths[] = {"C:\\My Apps\\X_Agent.exe", "C:\\Temp\\my dir\\setup.exe"};
+    const Text argumentSets[] = {"", "/_ZZ=99 /WAIT=10 /TRANSIENT=|1|255|"};
+    for (const Text& path : paths)
+        for (const Text& args : argumentSets) {
+            const Text line = QuotedCommandLine(path, args);
+            EXPECT_EQ(line.substr(0, path.size() + 2), "\"" + path + "\"");
+            EXPECT_EQ(ArgumentTextOf(line, path), args) << line;
+        }
+    EXPECT_EQ(QuotedCommandLine("C:\\a.exe", ""), "\"C:\\a.exe\"");
+}
+
 TEST(SwitchesTest, PresenceIsASubstringSearchIgnoringCase) {
     EXPECT_TRUE(HasSwitchIn("/hide", "/HIDE"));
     EXPECT_TRUE(HasSwitchIn("/a=1 /hideall", "/hide"));

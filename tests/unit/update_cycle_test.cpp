@@ -27,8 +27,7 @@ TEST(UpdateCycle, Questions) {
 TEST(UpdateCycle, HandOverCommands) {
     EXPECT_EQ(OriginalInfoFileSwitch("C:\\App Dir\\Ed.info"),
               "/OriginalInfoFile=\"C:\\App Dir\\Ed.info\"");
-    EXPECT_EQ(RestartAgentCommand("C:\\App\\", "EdAgent.exe", "|1|255|"),
-              "C:\\App\\EdAgent.exe /_ZZ=99 /WAIT=10 /TRANSIENT=|1|255|");
+    EXPECT_EQ(RestartAgentArgs("|1|255|"), "/_ZZ=99 /WAIT=10 /TRANSIENT=|1|255|");
     EXPECT_TRUE(MayRestartProgram(true, true, false));
     EXPECT_FALSE(MayRestartProgram(true, false, false)); // was not running
     EXPECT_FALSE(MayRestartProgram(true, true, true));   // "Don't Shut Down"

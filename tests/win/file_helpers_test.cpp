@@ -144,6 +144,38 @@ TEST_F(FileHelpersWinTest, AppendSharesAnExistingFileWithReaders) {
     EXPECT_EQ(ReadFileText(log, 0, 0), "one\r\ntwo\r\nthree\r\n");
 }
 
+TEST_F(FileHelpersWinTest, WritesThatMustOrMustNotFindTheirFile) {
+    const Text theirs = MakeFile("theirs.exe", "planted");
+    // Held open the way a planted file may be: shared, not deletable.
+    const FileHandle holder(CreateFileA(theirs.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+    ASSERT_TRUE(holder.Valid());
+    EXPECT_FALSE(WriteFileText(theirs, "ours", 0, FileWrite::CreateNew));
+    EXPECT_EQ(ReadFileText(theirs, 0, 0), "planted");
+
+    const Text missing = Path("missing.txt");
+    EXPECT_FALSE(WriteFileText(missing, "x", 0, FileWrite::AppendExisting));
+    EXPECT_FALSE(FileExists(missing));
+
+    const Text ours = Path("ours.txt");
+    EXPECT_TRUE(WriteFileText(ours, "one", 0, FileWrite::CreateNew));
+    EXPECT_TRUE(WriteFileText(ours, "two", kDosDate, FileWrite::AppendExisting));
+    EXPECT_EQ(ReadFileText(ours, 0, 0), "onetwo");
+    EXPECT_EQ(FileDosDateTime(ours), kDosDate);
+}
+
+TEST_F(FileHelpersWinTest, PrivateFoldersAreOnlyEverMadeNew) {
+    EXPECT_TRUE(CreatePrivateFolder(Path("new")));
+    EXPECT_TRUE(FolderExists(Path("new")));
+    // Ours to write in.
+    EXPECT_TRUE(WriteFileText(Path("new\\file.txt"), "x", 0, FileWrite::CreateNew));
+    EXPECT_FALSE(CreatePrivateFolder(Path("new")));
+    EXPECT_FALSE(CreatePrivateFolder(MakeFile("a file", "f")));
+    EXPECT_TRUE(CreatePrivateFolder(Path("missing\\parents\\made")));
+    EXPECT_TRUE(FolderExists(Path("missing\\parents\\made")));
+}
+
 TEST_F(FileHelpersWinTest, SeekAndSizeUseTheHighHalf) {
     const Text path = MakeFile("seek.bin", Pattern(100));
     const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,

@@ -42,7 +42,7 @@ struct ProgressRecord {
     int position = -1;
     Text setupText;
     int steps = 0;
-    int abortAfterSteps = 0; // raise the abort flag after this many steps
+    bool abortAtSetUp = false; // raise the abort flag before the first read
 };
 ProgressRecord progress;
 
@@ -52,8 +52,9 @@ void RecordProgress(int mode, int, int high, int position, int, const Text& text
         progress.high = high;
         progress.position = position;
         progress.setupText = text;
-    } else if (mode == 1 && ++progress.steps == progress.abortAfterSteps) {
-        SetDownloadAbort(true);
+        if (progress.abortAtSetUp) SetDownloadAbort(true);
+    } else if (mode == 1) {
+        ++progress.steps;
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(HttpDownloadWinTest, DownloadIntoMemoryRefusesMoreThanItsMaximum) {
     EXPECT_EQ(progress.setups, 0);
 }
 
-TEST_F(HttpDownloadWinTest, FilesUnderTenBytesArriveByteByByte) {
+TEST_F(HttpDownloadWinTest, FilesUnderTenBytesTakeAStepPerByte) {
     Text content;
     EXPECT_EQ(Download(Url(7), "", content), "");
     EXPECT_EQ(content, Pattern(7));
@@ -203,21 +204,26 @@ TEST_F(HttpDownloadWinTest, CompletePartialFileIsRenamedWithoutReading) {
     EXPECT_EQ(progress.steps, 0);
 }
 
-TEST_F(HttpDownloadWinTest, AbortKeepsThePartialFileForTheNextRun) {
+// A close request while the bar is set up: not one more read, and no empty
+// partial file left behind. (An abort in the middle of a transfer, and its
+// resumption, are scenarios against a slow server.)
+TEST_F(HttpDownloadWinTest, AbortBeforeTheFirstReadReadsNothing) {
     const Text target = Path("setup.bin");
     const Text partial = PartialFor(Url(5000), target);
-    progress.abortAfterSteps = 3;
+    progress.abortAtSetUp = true;
     Text content;
     EXPECT_EQ(Download(Url(5000), target, content), "Download Aborted");
     EXPECT_FALSE(FileExists(target));
-    EXPECT_EQ(ReadFileText(partial, 0, 0), Pattern(1500));
+    EXPECT_FALSE(FileExists(partial));
+    EXPECT_EQ(progress.steps, 0);
+    EXPECT_EQ(Download(Url(5000), "", content), "Download Aborted");
+    EXPECT_EQ(content, "");
 
     progress = ProgressRecord();
     SetDownloadAbort(false);
     EXPECT_EQ(Download(Url(5000), target, content), "");
     EXPECT_EQ(ReadFileText(target, 0, 0), Pattern(5000));
-    EXPECT_EQ(progress.position, 3);
-    EXPECT_EQ(progress.steps, 7);
+    EXPECT_EQ(progress.steps, 10);
 }
 
 TEST_F(HttpDownloadWinTest, WinINetIsBoundAgainAfterUnloading) {

@@ -17,6 +17,9 @@
 #include "language_file.h"
 #include "package/file_info.h"
 #include "package_report.h"
+#include "signing_commands.h"
+#include "stub_branding.h"
+#include "stub_location.h"
 #include "token_writer.h"
 #include "volume_set.h"
 
@@ -48,18 +51,25 @@ bool ReadPart(const std::string& path, const char* option, std::string* bytes, s
 // Everything a build reads before it writes: the stub image, the lists and
 // the files to pack (named and stamped, not yet read).
 struct PreparedBuild {
+    std::string stubPath;
     std::string image;
     PackageDescription package;
     std::vector<PackedFile> files;
 };
 
 bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string* error) {
+    // Without --stub, the installed stub (or the one of this build tree).
+    build->stubPath = options.stubPath;
+    if (build->stubPath.empty() && !FindDefaultStub(&build->stubPath, error)) return false;
     std::string stubFile;
-    if (!ReadPart(options.stubPath, "--stub", &stubFile, error)) return false;
+    if (!ReadPart(build->stubPath, "--stub", &stubFile, error)) return false;
     if (!StubImageOf(stubFile, &build->image, error)) {
-        *error = "--stub " + options.stubPath + ": " + *error + " (give the Stub.exe of a build)";
+        *error = "--stub " + build->stubPath + ": " + *error + " (give the Stub.exe of a build)";
         return false;
     }
+    if (!BrandStubFromOptions(options.iconPath, options.versionInfo, options.outPath, &build->image,
+                              error))
+        return false;
 
     PackageDescription& package = build->package;
     package = options.package;
@@ -148,7 +158,7 @@ bool SameFile(const struct stat& a, const std::string& path) {
 }
 
 // The installer must not replace one of its own inputs.
-bool OutputIsAnInput(const std::string& outPath, const BuildOptions& options,
+bool OutputIsAnInput(const std::string& outPath, const std::string& stubPath,
                      const std::vector<PackedFile>& files, std::string* error) {
     struct stat out;
     if (stat(outPath.c_str(), &out) != 0) return false;
@@ -157,7 +167,7 @@ bool OutputIsAnInput(const std::string& outPath, const BuildOptions& options,
     if (out.st_ino == 0) return false;
 #endif
     std::string input;
-    if (SameFile(out, options.stubPath)) input = "--stub";
+    if (SameFile(out, stubPath)) input = "--stub";
     for (const PackedFile& file : files)
         if (input.empty() && SameFile(out, file.sourcePath)) input = "--add " + file.sourcePath;
     if (input.empty()) return false;
@@ -185,7 +195,7 @@ int RunBuild(const BuildOptions& options, Console& console) {
     // before anything is packed.
     PreparedBuild build;
     if (!PrepareBuild(options, &build, &error) ||
-        OutputIsAnInput(options.outPath, options, build.files, &error))
+        OutputIsAnInput(options.outPath, build.stubPath, build.files, &error))
         return console.Fail(error, kExitFailure);
     FileOutputs outputs(options.outPath, options.layout.diskSize > 0);
     if (!outputs.Open(0, &error))
@@ -239,6 +249,7 @@ int RunInspect(const PackCommandLine& line, Console& console) {
                             kExitFailure);
     std::fprintf(out, "File: %s\n%s", QuoteText(path).c_str(),
                  InspectReport(*source, line.inspectShowTokens).c_str());
+    std::fputs(SigningReport(TGFileInfo(*source)).c_str(), out);
     const std::string first = FirstVolumeOf(path);
     std::fputs(InspectVolumes(path).c_str(), out);
     const PackageIntegrity integrity = CheckIntegrity(first, line.inspectVerify);
@@ -302,10 +313,13 @@ int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* er
         return console.Fail("SOURCE_DATE_EPOCH must be a number of seconds since 1970-01-01 UTC",
                             kExitUsage);
     }
+    if (IsSigningCommand(args)) return RunSigningCommand(args, style, out, err);
     if (IsDescriptorCommand(args)) return RunDescriptorCommand(args, style, out, err);
     PackCommandLine line;
     std::string error;
-    if (!ParsePackCommandLine(args, &line, &error)) {
+    BuildSigning signing;
+    if (!TakeBuildSigning(&args, &signing, &error) || !ParsePackCommandLine(args, &line, &error) ||
+        (line.command == PackCommand::Build && !ApplyBuildSigning(signing, &line.build, &error))) {
         Console console(out, err, style);
         return console.Fail(error, kExitUsage);
     }
@@ -315,6 +329,7 @@ int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* er
     switch (line.command) {
     case PackCommand::Help:
         std::fputs(PackHelpText(), out);
+        std::fputs(SigningHelpText(), out);
         return 0;
     case PackCommand::Version:
         std::fprintf(out, "%s\n", PackVersionText().c_str());

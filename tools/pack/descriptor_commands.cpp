@@ -87,8 +87,8 @@ An inform page instead of an update ("General"/"AutoInform" = 1):
   --inform-file FILE        the inform file (zelkor-pack token-file): its
                             name and size go to "NameOfInformFile" and
                             "SizeOfInformFile"; it is fetched from --base-url
-  --inform-name NAME        its name (with --inform-size, without the file)
-  --inform-size BYTES
+  --inform-name NAME
+  --inform-size BYTES       its name and size (without --inform-file)
   --inform-url URL          "DownloadURL_INFORM": the dialog button's address
   --inform-width PX, --inform-height PX
                             dialog size (default 360 each)
@@ -111,11 +111,14 @@ name of --info-file cut before its first "." plus ".original").
                             2147483647
   --stamp N                 "Stamp" of the installed publication (default 0)
   --program-name TEXT       "ProgramName" in the probe question
-  --target-dir DIR          "TargetDir", "SharedDir", "AuxiliaryDir": the
-  --shared-dir DIR          folders behind <InstallDir>, <InstallCommonDir>
-  --aux-dir DIR             and <InstallAuxDir>
-  --startup-link FILE       "StartUpLink", "CheckforNewUpdateLink": shortcut
-  --check-link FILE         files an update may delete
+  --target-dir DIR
+  --shared-dir DIR
+  --aux-dir DIR             "TargetDir", "SharedDir", "AuxiliaryDir": the
+                            folders behind <InstallDir>, <InstallCommonDir>
+                            and <InstallAuxDir>
+  --startup-link FILE
+  --check-link FILE         "StartUpLink", "CheckforNewUpdateLink": shortcut
+                            files an update may delete
   --probe-interval SECONDS  "ProbeSecondsInterval": 0 once per agent start
                             (default), -1 never by schedule
   --reask-interval SECONDS  "ReAskSecondsInterval": when an offered update
@@ -127,9 +130,9 @@ name of --info-file cut before its first "." plus ".original").
                             written in English (inspect shows them), and
                             none of them may be empty
   --buttons LIST            "BtnText": |OK|Cancel|Yes|No|Abort|Retry|Ignore|
-  --error-title TEXT        "Error", "Confirm", "Attention": box titles
+  --error-title TEXT
   --confirm-title TEXT
-  --attention-title TEXT
+  --attention-title TEXT    "Error", "Confirm", "Attention": box titles
   --charset N               "CharSet" (177 and 178 read right to left)
   --font-name NAME          "FontName" (default Tahoma)
   --font-size N             "FontSize" in points (default 8)

@@ -111,9 +111,15 @@ class ConsoleExtractHost : public ExtractHost {
         MakeFolder(native);
         return IsFolder(native);
     }
-    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, bool append) override {
+    bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
         const std::string native = NativePath(path);
         const bool isNew = !FileExists(path);
+        // The destination starts empty: a file that is there is this run's.
+        if (isNew ? how == FileWrite::AppendExisting : how == FileWrite::CreateNew) {
+            errno = isNew ? ENOENT : EEXIST;
+            return Failed(path);
+        }
+        const bool append = how == FileWrite::Append || how == FileWrite::AppendExisting;
         std::FILE* file = std::fopen(native.c_str(), append ? "ab" : "wb");
         if (!file) return Failed(path);
         const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();

@@ -214,6 +214,11 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              }
              return true;
          }},
+        {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
+        {"--version-info", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             return AddVersionString(v, &o.versionInfo, error);
+         }},
         {"--level", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              uint32_t n = 0;
@@ -329,8 +334,6 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     }
 
     if (!ConvertAndScrambleTexts(o, error)) return false;
-    if (o.stubPath.empty())
-        return Fail(error, "build needs --stub STUB.exe (the Stub.exe of this build)");
     if (o.outPath.empty()) return Fail(error, "build needs --out OUT.exe, the installer to write");
     if (!o.languageListFile.empty() && !o.languagesFile.empty())
         return Fail(error, "--languages cannot be combined with --lang-list");
@@ -581,7 +584,7 @@ bool ParsePackCommandLine(const std::vector<std::string>& given, PackCommandLine
 
 const char* PackHelpText() {
     return R"(Usage:
-  zelkor-pack build --stub STUB.exe --out OUT.exe --add PATH --run NAME
+  zelkor-pack build [--stub STUB.exe] --out OUT.exe --add PATH --run NAME
                     [options]
   zelkor-pack inspect [--blocks] [--show-tokens] [--verify] FILE
   zelkor-pack extract PACKAGE DEST
@@ -607,7 +610,10 @@ build: appends a package to a copy of the stub: the descriptor lists, the
 packed files, the trailer, the logical size and the checksum. --out is
 checked first; the output is written to temporary files beside OUT.exe as
 the files are read (memory stays small whatever their size) and renamed
-only when complete. An installer needs exactly one --run; only a web
+only when complete. Without --stub it takes the installed i686 stub,
+share/zelkor/Stub.exe beside the bin folder of zelkor-pack (the x86_64
+one is share/zelkor/x86_64/Stub.exe), else win/Stub.exe or Stub.exe
+beside it. An installer needs exactly one --run; only a web
 installer (--web-installer) and an update agent (--auto-update-prog) are
 built without one.
 
@@ -618,6 +624,20 @@ it cannot hold is refused. Bytes that are not UTF-8 are stored as they are.
   --code-page CP            1252 (default; Western European), or another
                             single-byte Windows code page: 874, 1250 to
                             1258 (as 1250, cp1250 or windows-1250)
+
+Branding (what Windows shows of the installer; its agent copy keeps it):
+  --icon FILE.ico           the installer's icon: replaces the stub's icon
+                            (every image of FILE.ico, bitmap or PNG)
+  --version-info KEY=VALUE  a version string; repeat for more. KEY is
+                            ProductName, CompanyName, FileDescription,
+                            FileVersion, ProductVersion, LegalCopyright,
+                            LegalTrademarks, Comments, InternalName,
+                            OriginalFilename, or Version for both versions.
+                            Any of them replaces the stub's version
+                            information whole; FileVersion must start with
+                            numbers (1.2.3.4), each version stands in for a
+                            missing other, OriginalFilename defaults to the
+                            name of OUT.exe. Values are UTF-8
 
 Packed files:
   --add PATH                a file (stored under its own name) or a folder

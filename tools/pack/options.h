@@ -7,6 +7,7 @@
 
 #include "code_page.h"
 #include "package_builder.h"
+#include "version_resource.h"
 #include "volume_layout.h"
 
 namespace zelkor {
@@ -28,6 +29,7 @@ struct AppendPiece {
 };
 
 struct BuildOptions {
+    // Empty: the installed stub (DefaultStubPath).
     std::string stubPath;
     std::string outPath;
     std::string languageListFile;
@@ -51,6 +53,9 @@ struct BuildOptions {
     // The code page of every text written into the package.
     unsigned codePage = kDefaultCodePage;
     LayoutOptions layout;
+    // Branding of the installer's stub image.
+    std::string iconPath;
+    VersionStrings versionInfo;
     bool fileCountGiven = false;
     // Trailer fields and switches; the lists and blocks are filled later.
     PackageDescription package;

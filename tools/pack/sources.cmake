@@ -19,8 +19,20 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/token_writer.cpp
   tools/pack/descriptor_commands.cpp
   tools/pack/console.cpp
+  tools/pack/pe_image.cpp
+  tools/pack/pe_resources.cpp
+  tools/pack/icon_file.cpp
+  tools/pack/version_resource.cpp
+  tools/pack/stub_branding.cpp
+  tools/pack/stub_location.cpp
+  tools/pack/signing_commands.cpp
   tools/pack/commands.cpp)
 set(ZELKOR_PACK_MAIN tools/pack/main.cpp)
 # zelkor-pack --version tells the project's version.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/pack/options.cpp PROPERTIES
   COMPILE_DEFINITIONS "ZELKOR_PACK_VERSION=\"${PROJECT_VERSION}\"")
+
+# Keys and signatures: OpenSSL's libcrypto natively; the MinGW builder has
+# no crypto library from Debian and says so.
+set(ZELKOR_PACK_CRYPTO_NATIVE tools/pack/signing_openssl.cpp)
+set(ZELKOR_PACK_CRYPTO_WIN tools/pack/signing_unavailable.cpp)

@@ -31,6 +31,8 @@
 //                             UP, DOWN, SPACE)
 //   syschar CLASS CHAR        posts Alt+CHAR (WM_SYSCHAR) the same way
 //   close CLASS               posts WM_CLOSE
+//   timer CLASS               posts WM_TIMER for timer 1, as any program
+//                             on the desktop can
 //   show CLASS                shows the window without activating it
 //   bars CLASS                "bar=POSITION HIGH" per progress bar child, in
 //                             order
@@ -308,7 +310,8 @@ int Run(int argc, char** argv) {
     }
     const bool known = command == "text" || command == "rect" || command == "press" ||
                        command == "key" || command == "syschar" || command == "close" ||
-                       command == "show" || command == "bars" || command == "autoplay";
+                       command == "timer" || command == "show" || command == "bars" ||
+                       command == "autoplay";
     if (!known) return 2;
     if (!window) return 1;
     if (command == "text") {
@@ -317,6 +320,8 @@ int Run(int argc, char** argv) {
         ReportRect(window);
     } else if (command == "close") {
         PostMessageA(window, WM_CLOSE, 0, 0);
+    } else if (command == "timer") {
+        PostMessageA(window, WM_TIMER, 1, 0);
     } else if (command == "show") {
         ShowWindow(window, SW_SHOWNOACTIVATE);
     } else if (command == "bars") {

@@ -1,13 +1,16 @@
 // Sample setup engine for tests and the demo. It does what a real engine
-// does at the edges the stub sees: it reads "/TH_ID=", may delete the
-// completion atom, may keep a dialog of the engine dialog class open after
-// it has ended, and exits with a chosen code.
+// does at the edges the stub sees: it reads "/TH_ID=", deletes the
+// completion atom (a run that completed), may keep a dialog of the engine
+// dialog class open after it has ended, and exits with a chosen code.
+// demo/engine/ is the same contract in a few lines of C, without the test
+// settings.
 //
 // Environment (all optional):
 //   ZELKOR_ENGINE_RECORD    file to append "key=value" lines to: the command
 //                           line, the show state, the folder it runs from
 //   ZELKOR_ENGINE_EXIT      exit code (default 0)
-//   ZELKOR_ENGINE_COMPLETE  "1": delete the completion atom (run completed)
+//   ZELKOR_ENGINE_COMPLETE  "0": leave the completion atom (the run did not
+//                           complete); otherwise it is deleted
 //   ZELKOR_ENGINE_SLEEP_MS  stay alive this long before ending
 //   ZELKOR_ENGINE_DIALOG_MS keep a ".SDialog_Class_Name.<tag>" window open
 //                           this long after the engine process has ended
@@ -113,7 +116,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!installTo.empty()) CopyTree(Folder(modulePath), installTo, modulePath);
 
     const std::string tag = SwitchValue(commandLine, "/TH_ID=");
-    if (Env("ZELKOR_ENGINE_COMPLETE") == "1" && !tag.empty()) {
+    if (Env("ZELKOR_ENGINE_COMPLETE") != "0" && !tag.empty()) {
         const ATOM atom = GlobalFindAtomA(("AutoUpdateAtomTokenByZelkor" + tag).c_str());
         AppendRecord(atom ? "atom=deleted" : "atom=missing");
         if (atom) GlobalDeleteAtom(atom);

@@ -1,0 +1,154 @@
+#include "package/publication.h"
+
+#include <cstring>
+
+#include "util/value_helpers.h"
+
+namespace zelkor {
+namespace {
+
+constexpr int kNumberDigits = 18; // below 10^18: no overflow
+
+// The tail: each literal (one after another in kTailLiterals) followed by
+// a field of so many digits.
+const char kTailLiterals[] = "[Publication]\r\nSHA256="
+                             "\r\nSequence="
+                             "\r\nExpires="
+                             "\r\n[Signature]\r\nRSA-SHA256="
+                             "\r\n";
+struct TailPiece {
+    unsigned char length;
+    unsigned short digits;
+};
+constexpr TailPiece kTail[] = {
+    {22, 2 * kSha256Size},
+    {11, kNumberDigits},
+    {10, kNumberDigits},
+    {26, 2 * kSignatureSize},
+    {2, 0},
+};
+constexpr size_t kSequenceAt = 22, kExpiresAt = 33, kSignatureAt = 45;
+
+constexpr size_t TailSize() {
+    size_t size = 0;
+    for (const TailPiece& piece : kTail)
+        size += piece.length + piece.digits;
+    return size;
+}
+static_assert(sizeof kTailLiterals - 1 == 22 + 11 + 10 + 26 + 2, "a literal's length is wrong");
+// "[Signature]\r\nRSA-SHA256=", the signature, "\r\n": all after the signed part.
+constexpr size_t kSignatureSectionSize = 24 + 2 * kSignatureSize + 2;
+
+// The blob's fixed start: a version-2 public-key blob of an exchange key,
+// "RSA1", 3072 bits.
+const char kKeyBlobHead[] = "\x06\x02\x00\x00\x00\xA4\x00\x00RSA1\x00\x0C\x00\x00";
+
+// Only a signature that verifies gives the fields a meaning, so digits are
+// read as they come: a wrong one spoils the value, and the signature.
+int64_t Decimal(const char* digits) {
+    return ParseRadix(Text(digits, kNumberDigits), 10);
+}
+
+} // namespace
+
+bool HexToBytes(const char* hex, size_t length, Text* bytes) {
+    *bytes = Text(length / 2, '\0');
+    for (size_t i = 0; i < length / 2; ++i) {
+        const int64_t byte = ParseRadix(Text(hex + 2 * i, 2), 16);
+        if (byte < 0 || byte > 255) return false;
+        (*bytes)[i] = char(byte);
+    }
+    return length % 2 == 0;
+}
+
+Text BytesToHex(const Text& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    Text hex;
+    for (const char c : bytes) {
+        hex += kDigits[(unsigned char)c >> 4];
+        hex += kDigits[(unsigned char)c & 15];
+    }
+    return hex;
+}
+
+Text PublisherKeyBlob(const Text& item) {
+    Text blob;
+    if (item.size() != 2 * kKeyBlobSize || !HexToBytes(item, &blob) ||
+        std::memcmp(blob.data(), kKeyBlobHead, sizeof kKeyBlobHead - 1) != 0)
+        return Text();
+    return blob;
+}
+
+bool ParseSignedDescriptor(const Text& content, SignedDescriptor* out) {
+    if (content.size() < TailSize()) return false;
+    const char* at = content.data() + content.size() - TailSize();
+    if (at != content.data() && at[-1] != '\n') return false;
+    const char* fields[4];
+    const char** field = fields;
+    const char* literal = kTailLiterals;
+    for (const TailPiece& piece : kTail) {
+        if (std::memcmp(at, literal, piece.length) != 0) return false;
+        literal += piece.length;
+        at += piece.length;
+        if (piece.digits) *field++ = at;
+        at += piece.digits;
+    }
+    out->signedPart = content.substr(0, content.size() - kSignatureSectionSize);
+    out->sequence = Decimal(fields[1]);
+    out->expires = Decimal(fields[2]);
+    return HexToBytes(fields[0], 2 * kSha256Size, &out->sha256) &&
+           HexToBytes(fields[3], 2 * kSignatureSize, &out->signature);
+}
+
+Text PublicationBlock(const Text& sha256, int64_t sequence, int64_t expires) {
+    const Text literals(kTailLiterals);
+    return literals.substr(0, kSequenceAt) + BytesToHex(sha256) + literals.substr(kSequenceAt, 11) +
+           PadLeft(IntToText(sequence), kNumberDigits, '0') + literals.substr(kExpiresAt, 10) +
+           PadLeft(IntToText(expires), kNumberDigits, '0') + "\r\n";
+}
+
+Text SignatureSection(const Text& signature) {
+    return Text(kTailLiterals).substr(kSignatureAt, 24) + BytesToHex(signature) + "\r\n";
+}
+
+PublicationCheck CheckPublication(const Text& keyItem, const Text& content, int64_t lastSequence,
+                                  int64_t now, SignatureVerifier verify) {
+    PublicationCheck check;
+    const Text blob = PublisherKeyBlob(keyItem);
+    PublicationVerdict& verdict = check.verdict;
+    const SignedDescriptor& d = check.descriptor;
+    if (blob.empty())
+        verdict = PublicationVerdict::BadKey;
+    else if (!ParseSignedDescriptor(content, &check.descriptor))
+        verdict = PublicationVerdict::Unsigned;
+    else if (const SignatureCheck signature = verify(blob, d.signedPart, d.signature);
+             signature != SignatureCheck::Valid)
+        verdict = signature == SignatureCheck::Unavailable ? PublicationVerdict::NoCrypto
+                                                           : PublicationVerdict::BadSignature;
+    else if (d.sequence < lastSequence)
+        verdict = PublicationVerdict::Replayed;
+    else if (d.sequence == lastSequence)
+        verdict = PublicationVerdict::Applied;
+    else if (now > d.expires)
+        verdict = PublicationVerdict::Expired;
+    else
+        verdict = PublicationVerdict::Accepted;
+    return check;
+}
+
+Text PublicationRefusal(PublicationVerdict verdict) {
+    // Whole texts: the stub's code is tighter than its constants.
+    static const char* const kReasons[] = {
+        "Publication refused: damaged key",
+        "Publication refused: no signature",
+        "Publication refused: bad signature",
+        "Publication refused: no cryptography",
+        "Publication refused: older than the last one taken",
+        "Publication refused: already taken",
+        "Publication refused: expired",
+        "Publication refused: wrong SHA-256",
+    };
+    return verdict == PublicationVerdict::Accepted ? Text() : Text(kReasons[int(verdict) - 1]);
+}
+
+} // namespace zelkor

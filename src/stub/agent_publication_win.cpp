@@ -1,0 +1,45 @@
+#include "stub/agent_publication.h"
+
+#include <windows.h>
+
+#include "net/memory_download.h"
+#include "package/platform_crypto.h"
+#include "stub/agent_cycle.h"
+#include "stub/log_text.h"
+#include "stub/process_state.h"
+#include "update/agent_state.h"
+#include "update/descriptor_files.h"
+#include "util/file_helpers.h"
+
+namespace zelkor {
+
+PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest,
+                                         int64_t* sequence) {
+    const Text key = OwnDescriptor().GetPublisherKey();
+    if (key.empty()) return PublicationVerdict::Accepted;
+    // Seconds since 1970-01-01 UTC: expiry does not follow the local clock.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const int64_t utc =
+        int64_t(((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000000) -
+        11644473600LL;
+    Text stored;
+    if (!content) {
+        stored = ReadFileText(DownloadedDescriptorPath(), kMaxMemoryDownload, 0);
+        content = &stored;
+    }
+    const PublicationCheck check = CheckPublication(
+        key, *content, InstalledUpdateDescriptor().PublicationSequence(), utc, PlatformVerify);
+    PublicationVerdict verdict = check.verdict;
+    if (verdict == PublicationVerdict::Accepted && digest && *digest != check.descriptor.sha256)
+        verdict = PublicationVerdict::WrongFile;
+    *sequence = check.descriptor.sequence;
+    if (verdict != PublicationVerdict::Accepted) {
+        const Text reason = PublicationRefusal(verdict);
+        LogLine("%", reason);
+        if (digest && Agent().interactiveMode == 1) AgentErrorBox(reason, true);
+    }
+    return verdict;
+}
+
+} // namespace zelkor

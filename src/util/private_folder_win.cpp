@@ -1,0 +1,27 @@
+// Folders that only their owner (the user who made them), the system and
+// the administrators may enter.
+#include <windows.h>
+
+#include "util/file_helpers.h"
+#include "util/value_helpers.h"
+
+namespace zelkor {
+
+bool CreatePrivateFolder(const Text& path) {
+    using TextToDescriptorCall = BOOL(WINAPI*)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
+    // Looked up by name: the Windows 95 family has no access lists.
+    const auto textToDescriptor = reinterpret_cast<TextToDescriptorCall>(
+        GetProcFromLibrary("advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorA"));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    // Full control for the owner, SYSTEM and the administrators; nothing
+    // taken over from the parent, where everybody may write (revision 1).
+    if (textToDescriptor)
+        textToDescriptor("D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", 1,
+                         &attributes.lpSecurityDescriptor, nullptr);
+    ForceDirectories(FileFolderPart(path));
+    const bool made = CreateDirectoryA(path.c_str(), &attributes) != FALSE;
+    LocalFree(attributes.lpSecurityDescriptor);
+    return made;
+}
+
+} // namespace zelkor

@@ -1,0 +1,17 @@
+// The platform's optional libraries, from its system folder only: a file of
+// the same name beside the installer, in the current folder or on the path
+// is never loaded in their place.
+#pragma once
+
+#include <windows.h>
+
+namespace zelkor {
+
+// First thing at start: libraries loaded by name then come from the system
+// folder alone where the platform can say so, and elsewhere at least no
+// longer from the current folder.
+void RestrictLibrarySearch();
+// The system folder's library of that file name; null when it is missing.
+HMODULE LoadSystemLibrary(const char* fileName);
+
+} // namespace zelkor

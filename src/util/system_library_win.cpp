@@ -1,0 +1,27 @@
+#include "util/system_library.h"
+
+#include "util/value_helpers.h"
+
+namespace zelkor {
+
+void RestrictLibrarySearch() {
+    using DefaultDirectoriesCall = BOOL(WINAPI*)(DWORD);
+    using DllDirectoryCall = BOOL(WINAPI*)(LPCSTR);
+    // Looked up by name: older systems have neither call, or only the second.
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const auto defaultDirectories = reinterpret_cast<DefaultDirectoriesCall>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (defaultDirectories && defaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    const auto dllDirectory = reinterpret_cast<DllDirectoryCall>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+    if (dllDirectory) dllDirectory("");
+}
+
+HMODULE LoadSystemLibrary(const char* fileName) {
+    const Text folder = SystemDir(true);
+    // Without the system folder a bare name would search again.
+    if (folder.empty()) return nullptr;
+    return LoadLibraryA((folder + fileName).c_str());
+}
+
+} // namespace zelkor

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The update agent's setup folder under Wine. The agent names it as the
+installer that installed it does (after its time stamp), so an update that
+falls due while such an installer still runs finds the folder held: the
+update then ends without running or recording anything (no box, nothing
+extracted elsewhere), and the next probe offers the same publication again
+and installs it once the folder is free."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import zelkor_e2e as z  # noqa: E402
+import zelkor_gui as gui  # noqa: E402
+import installer_kit as kit  # noqa: E402
+from update_kit import AGENT, UpdateScenario  # noqa: E402
+
+
+class AgentSetupFolder(UpdateScenario):
+    scenario = 'agent_setup_folder'
+
+    def hold_setup_folder(self):
+        """Runs an installer with the agent's time stamp whose engine stays;
+        returns it and its setup folder's lock file, once it holds it."""
+        holder = os.path.join(self.folder, 'holder', 'Holder.exe')
+        os.makedirs(os.path.dirname(holder))
+        payload = os.path.join(self.folder, 'holder-payload')
+        os.makedirs(payload)
+        with open(os.path.join(payload, 'readme.txt'), 'w') as f:
+            f.write('held\n')
+        kit.build_installer(holder, payload)
+        stamp = os.path.getmtime(os.path.join(self.app, AGENT))
+        os.utime(holder, (stamp, stamp))
+        record = os.path.join(self.folder, 'holder.txt')
+        process = z.start(holder, '/hide', env=kit.engine_env(record, sleep_ms=600000))
+        self.processes.append(process)
+        self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'module'), 60))
+        module = kit.record_value(record, 'module')
+        lock = kit.unix_path(module[:module.rindex('\\')]) + '.LCK'
+        self.assertTrue(os.path.exists(lock))
+        return process, lock
+
+    def test_an_update_waits_for_a_free_setup_folder(self):
+        self.install_v1()
+        self.publish(self.release('Setup2.exe', 2, original=False))
+        holder, lock = self.hold_setup_folder()
+        with self.desktop.lock():
+            self.start_agent()
+            self.assertTrue(z.wait_until(
+                lambda: self.update_results() or self.desktop.exists(gui.BOX), 90, 0.2))
+            box = self.desktop.texts(gui.BOX)
+            self.assertIsNone(box, 'a box came up: %s' % (box and box['text']))
+        self.assertEqual(self.update_results(), ['FALSE'])
+        self.assertTrue(self.logged('Setup folder in use'))
+        self.assertEqual(self.engine_runs()[1:], [], 'an installer ran')
+        self.assertEqual(self.installed()['VersionOriginal'], '1')
+
+        holder.kill()
+        self.assertTrue(z.wait_until(lambda: not os.path.exists(lock), 30))
+        self.assertEqual(z.run(os.path.join(self.app, AGENT), '/TEST=0'), 0)
+        self.assertEqual(self.wait_for_update_results(2), ['FALSE', 'TRUE'])
+        self.assertEqual(len(self.engine_runs()), 2)
+        self.assertEqual(self.installed()['VersionOriginal'], '2')
+
+
+if __name__ == '__main__':
+    z.main()

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Unattended runs ("/quiet") under Wine: nothing waits for a person. A
+damaged or truncated package ends by itself with 1620, a temporary drive
+too short for the package with 1602, each with the text it would have shown
+in the trace and no box; a sound package runs its engine hidden, without
+the ask-before-extract question."""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import installer_kit as kit  # noqa: E402
+import zelkor_e2e as z  # noqa: E402
+import zelkor_gui as gui  # noqa: E402
+
+ENGINE_EXIT = 7
+BAD_CRC = ('Unattended: Error: Bad CRC!<P>This indicates that your setup file might be '
+           'corrupted...')
+SHORT_SPACE = 'Unattended, No: Confirm: Limited Free Space on your Temp Drive! (C:)<P>'
+desktop = None
+
+
+def setUpModule():
+    global desktop
+    desktop = gui.Desktop('zk-quiet')
+
+
+def flip_middle(data, stub_size):
+    data[stub_size + (len(data) - stub_size) // 2] ^= 0xFF
+    return data
+
+
+def cut_middle(data, stub_size):
+    return data[:stub_size + (len(data) - stub_size) // 2]
+
+
+def cut_last_byte(data, stub_size):
+    return data[:-1]
+
+
+class Unattended(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = z.work_dir('unattended')
+        cls.payload = os.path.join(cls.folder, 'payload')
+        cls.files = kit.make_payload(cls.payload)
+
+    def installer(self, name, *options, edit=None):
+        folder = os.path.join(self.folder, name)
+        os.makedirs(folder)
+        exe = os.path.join(folder, desktop.installer)
+        kit.build_installer(exe, self.payload, *options)
+        if edit:
+            with open(exe, 'rb') as f:
+                data = edit(bytearray(f.read()), os.path.getsize(z.STUB))
+            with open(exe, 'wb') as f:
+                f.write(data)
+        return folder, exe
+
+    def run_quiet(self, folder, exe, *args, temp=None):
+        """Runs `exe /quiet` on the scenario's desktop, where any box it
+        showed would wait; returns (exit code, trace text)."""
+        record = os.path.join(folder, 'engine.rec')
+        env = kit.engine_env(record, exit_code=ENGINE_EXIT)
+        with desktop.lock(), desktop.trace_viewer(folder) as viewer:
+            os.utime(exe, (desktop.stamp, desktop.stamp))
+            process = z.start(exe, '/quiet', *args, env=env, temp=temp, desktop=desktop.name)
+            try:
+                # A box would keep it waiting until the runner is killed.
+                code = process.wait(timeout=2 * z.FIRST_WINDOW_S)
+            finally:
+                process.kill()
+            self.assertFalse(desktop.exists(gui.BOX))
+        return code, viewer.text(), record
+
+    def test_a_damaged_or_truncated_package_ends_by_itself(self):
+        for name, edit in (('flipped', flip_middle), ('cut-mid-package', cut_middle),
+                           ('cut-last-byte', cut_last_byte)):
+            with self.subTest(name):
+                folder, exe = self.installer(name, edit=edit)
+                code, trace, record = self.run_quiet(folder, exe)
+                self.assertEqual(code, z.PACKAGE_INVALID)
+                self.assertIn(BAD_CRC, trace)
+                self.assertFalse(os.path.exists(record), 'the engine ran')
+
+    def test_a_sound_package_runs_its_engine_hidden_without_asking(self):
+        folder, exe = self.installer('sound', '--ask-before-extract')
+        code, trace, record = self.run_quiet(folder, exe)
+        self.assertEqual(code, ENGINE_EXIT)
+        self.assertEqual(kit.record_value(record, 'show'), '0')
+        self.assertIn(' /quiet ', kit.record_value(record, 'commandline'))
+        self.assertIn('========= ForegroundOp=FALSE ==========', trace)
+        self.assertNotIn('Unattended', trace)
+
+    def test_a_short_temporary_drive_ends_the_run_answered_no(self):
+        # The temporary folder is a 1 MB file system on drive C:, the
+        # roomiest drive, so the run cannot move elsewhere; the package says
+        # it needs 64 MB.
+        small = os.path.join(z.wine_env()['WINEPREFIX'], 'drive_c', 'zk-quiet-short')
+        os.makedirs(small, exist_ok=True)
+        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
+                          capture_output=True).returncode != 0:
+            self.skipTest('no small file system can be mounted here')
+        try:
+            folder, exe = self.installer('short', '--space-table', ','.join(['67108864'] * 9))
+            code, trace, record = self.run_quiet(folder, exe, temp='C:\\zk-quiet-short')
+        finally:
+            subprocess.run(['umount', small])
+        self.assertEqual(code, z.USER_CANCELLED)
+        self.assertIn(SHORT_SPACE, trace)
+        self.assertFalse(os.path.exists(record), 'the engine ran')
+
+
+if __name__ == '__main__':
+    z.main()

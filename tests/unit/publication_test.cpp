@@ -1,0 +1,282 @@
+// Signed publications: the descriptor's signature section, the checks the
+// agent makes before it reads any key, and the builder's signing commands.
+// The keys are made here, at run time.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "file_io.h"
+#include "pack_cli.h"
+#include "package/file_info.h"
+#include "package/publication.h"
+#include "signing.h"
+#include "temp_names.h"
+#include "util/lists.h"
+
+namespace zelkor {
+namespace {
+
+using fixtures::RunPackCaptured;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+SignatureCheck AlwaysValid(const Text&, const Text&, const Text&) {
+    return SignatureCheck::Valid;
+}
+SignatureCheck NoCryptography(const Text&, const Text&, const Text&) {
+    return SignatureCheck::Unavailable;
+}
+
+// Two publisher keys for the whole suite (RSA-3072 takes a moment to make).
+class Publication : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new std::string(testing::TempDir() + "zelkor_publication_" +
+                               std::to_string(getpid()) + "_");
+        std::string err;
+        for (const char* name : {"mine", "other"})
+            ASSERT_EQ(RunPackCaptured({"keygen", "--out", *dir_ + name}, nullptr, &err), 0) << err;
+    }
+    static void TearDownTestSuite() {
+        for (const char* file : {"mine.key", "mine.pub", "other.key", "other.pub"})
+            std::remove((*dir_ + file).c_str());
+        delete dir_;
+    }
+    static std::string Key(const std::string& name) { return *dir_ + name; }
+    static std::string KeyItem(const char* name) {
+        std::string item, error;
+        EXPECT_TRUE(KeyItemFromPem(ReadFile(Key(name)), &item, &error)) << error;
+        return item;
+    }
+
+    void SetUp() override {
+        prefix_ = fixtures::UniqueTempPrefix("publication");
+        installer_ = prefix_ + "Setup2.exe";
+        WriteFile(installer_, "the new installer");
+    }
+    void TearDown() override {
+        for (const char* file : {"Setup2.exe", "Editor.info", "Other.exe"})
+            std::remove((prefix_ + file).c_str());
+    }
+
+    // A PE image is all the builder needs of a stub.
+    std::string FakeStub() {
+        std::string image(0x200, '\0');
+        image[0] = 'M', image[1] = 'Z', image[0x100] = 'P', image[0x101] = 'E';
+        WriteFile(prefix_ + "stub.exe", image);
+        return prefix_ + "stub.exe";
+    }
+
+    // A descriptor written and signed by the builder.
+    std::string Signed(const char* key, const std::string& sequence, const std::string& days) {
+        std::string out, err;
+        const std::string info = prefix_ + "Editor.info";
+        EXPECT_EQ(RunPackCaptured({"info", "--out", info, "--version", "2", "--base-url",
+                                   "http://example.invalid/u", "--installer", installer_,
+                                   "--sign-key", Key(std::string(key) + ".key"), "--sequence",
+                                   sequence, "--expires-days", days},
+                                  &out, &err),
+                  0)
+            << err;
+        return ReadFile(info);
+    }
+
+    static std::string* dir_;
+    std::string prefix_;
+    std::string installer_;
+};
+
+std::string* Publication::dir_ = nullptr;
+
+TEST(PublicationFormat, HexIsStrict) {
+    Text bytes;
+    EXPECT_TRUE(HexToBytes("00aBff", &bytes));
+    EXPECT_EQ(bytes, std::string("\x00\xAB\xFF", 3));
+    for (const char* bad : {"0", "0g", " 00", "00 ", "+1", "0x00"})
+        EXPECT_FALSE(HexToBytes(bad, &bytes)) << bad;
+    EXPECT_EQ(BytesToHex(std::string("\x00\xAB\xFF", 3)), "00ABFF");
+}
+
+TEST_F(Publication, TheBuilderSignsWhatTheAgentAccepts) {
+    const std::string content = Signed("mine", "7", "30");
+    SignedDescriptor d;
+    ASSERT_TRUE(ParseSignedDescriptor(content, &d));
+    EXPECT_EQ(d.sequence, 7);
+    EXPECT_EQ(d.sha256, Sha256Of("the new installer"));
+    EXPECT_EQ(d.signedPart + SignatureSection(d.signature), content);
+    // The descriptor's own keys come first, untouched.
+    EXPECT_EQ(d.signedPart.find("[NewSetup]"), 0u);
+    const int64_t now = d.expires - 60;
+    EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), content, 6, now, OpenSslVerify).verdict,
+              PublicationVerdict::Accepted);
+}
+
+TEST_F(Publication, EveryDamageOrReplayIsRefused) {
+    const std::string content = Signed("mine", "7", "30");
+    const std::string other = Signed("other", "7", "30");
+    SignedDescriptor d;
+    ASSERT_TRUE(ParseSignedDescriptor(content, &d));
+    const int64_t now = d.expires - 60;
+    std::string flipped = content;
+    flipped[flipped.find("VersionNew=2") + 11] = '9';
+    const std::string noSignature = d.signedPart;
+    const std::string cut = content.substr(0, content.size() - 4) + "\r\n";
+    const std::string trailing = content + "[NewSetup]\r\nVersionNew=9\r\n";
+    std::string midLine = content;
+    midLine.insert(midLine.find("[Signature]"), "x");
+    const struct {
+        const char* name;
+        std::string content;
+        int64_t last;
+        int64_t now;
+        PublicationVerdict verdict;
+    } cases[] = {
+        {"a changed byte", flipped, 0, now, PublicationVerdict::BadSignature},
+        {"another key", other, 0, now, PublicationVerdict::BadSignature},
+        {"no signature", noSignature, 0, now, PublicationVerdict::Unsigned},
+        {"a cut signature", cut, 0, now, PublicationVerdict::Unsigned},
+        {"keys after the signature", trailing, 0, now, PublicationVerdict::Unsigned},
+        {"a signature inside a line", midLine, 0, now, PublicationVerdict::Unsigned},
+        {"an older sequence", content, 8, now, PublicationVerdict::Replayed},
+        {"the sequence acted on", content, 7, now, PublicationVerdict::Applied},
+        {"past its expiry", content, 0, d.expires + 1, PublicationVerdict::Expired},
+        {"at its expiry", content, 0, d.expires, PublicationVerdict::Accepted},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            CheckPublication(KeyItem("mine.pub"), c.content, c.last, c.now, OpenSslVerify).verdict,
+            c.verdict)
+            << c.name;
+    }
+}
+
+TEST_F(Publication, AKeyThatCannotVerifyRefusesEverything) {
+    const std::string content = Signed("mine", "7", "30");
+    const std::string item = KeyItem("mine.pub");
+    EXPECT_EQ(CheckPublication(item, content, 0, 0, NoCryptography).verdict,
+              PublicationVerdict::NoCrypto);
+    std::string damagedKey = item;
+    damagedKey[1] = '7'; // the blob's type
+    for (const std::string& key : {damagedKey, item.substr(2), item + "00", std::string("zz")})
+        EXPECT_EQ(CheckPublication(key, content, 0, 0, AlwaysValid).verdict,
+                  PublicationVerdict::BadKey);
+    EXPECT_FALSE(PublicationRefusal(PublicationVerdict::NoCrypto).empty());
+}
+
+TEST_F(Publication, SigningNeedsTheFileAndThePrivateKey) {
+    std::string out, err;
+    const std::string info = prefix_ + "Editor.info";
+    EXPECT_NE(RunPackCaptured({"info", "--out", info, "--version", "2", "--base-url", "u",
+                               "--installer", installer_, "--sign-key", Key("mine.pub")},
+                              &out, &err),
+              0);
+    EXPECT_NE(err.find("private key"), std::string::npos) << err;
+    EXPECT_NE(RunPackCaptured({"info", "--out", info, "--version", "2", "--base-url", "u",
+                               "--installer-name", "S.exe", "--installer-size", "5", "--sign-key",
+                               Key("mine.key")},
+                              &out, &err),
+              0);
+    EXPECT_NE(err.find("SHA-256"), std::string::npos) << err;
+}
+
+TEST_F(Publication, KeygenKeepsThePrivateKeyToItsOwnerAndNeverOverwrites) {
+    struct stat status {};
+    ASSERT_EQ(stat(Key("mine.key").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const std::string before = ReadFile(Key("mine.key"));
+    std::string out, err;
+    EXPECT_NE(RunPackCaptured({"keygen", "--out", *dir_ + "mine"}, &out, &err), 0);
+    EXPECT_EQ(ReadFile(Key("mine.key")), before);
+}
+
+TEST_F(Publication, VerifyJudgesAsTheAgentDoes) {
+    Signed("mine", "7", "30");
+    const std::string info = prefix_ + "Editor.info";
+    std::string out, err;
+    EXPECT_EQ(RunPackCaptured({"verify", "--key", Key("mine.pub"), info}, &out, &err), 0) << out;
+    EXPECT_NE(out.find("Verdict: accepted"), std::string::npos) << out;
+    EXPECT_EQ(RunPackCaptured({"verify", "--key", Key("other.pub"), info}, &out, &err), 1);
+    // Mix and match: the right descriptor, another file.
+    WriteFile(prefix_ + "Other.exe", "an older installer");
+    EXPECT_EQ(RunPackCaptured({"verify", "--key", Key("mine.pub"), info, prefix_ + "Other.exe"},
+                              &out, &err),
+              1);
+    EXPECT_NE(out.find(PublicationRefusal(PublicationVerdict::WrongFile)), std::string::npos)
+        << out;
+    Signed("mine", "7", "-1");
+    EXPECT_EQ(RunPackCaptured({"verify", "--key", Key("mine.pub"), info}, &out, &err), 1);
+    EXPECT_NE(out.find("expired"), std::string::npos) << out;
+}
+
+TEST_F(Publication, AnAgentIsBuiltWithAKeyOrWhenAskedUnsigned) {
+    const std::string stub = FakeStub();
+    const std::string agent = prefix_ + "agent.exe";
+    std::string out, err;
+    EXPECT_EQ(RunPackCaptured({"build", "--stub", stub, "--out", agent, "--auto-update-prog"}, &out,
+                              &err),
+              2);
+    EXPECT_NE(err.find("--unsigned"), std::string::npos) << err;
+    ASSERT_EQ(RunPackCaptured(
+                  {"build", "--stub", stub, "--out", agent, "--auto-update-prog", "--unsigned"},
+                  &out, &err),
+              0)
+        << err;
+    EXPECT_EQ(RunPackCaptured({"inspect", agent}, &out, &err), 0);
+    EXPECT_NE(out.find("anyone who can change the download can run code"), std::string::npos);
+    ASSERT_EQ(RunPackCaptured({"build", "--stub", stub, "--out", agent, "--auto-update-prog",
+                               "--sign-key", Key("mine.key")},
+                              &out, &err),
+              0)
+        << err;
+    const TGFileInfo info(agent);
+    EXPECT_EQ(info.GetPublisherKey(), KeyItem("mine.pub"));
+    // Today's items keep their places.
+    EXPECT_EQ(ListItemCount(info.UpdateList()), 6);
+    EXPECT_EQ(info.GetInfoFileName(), ".info");
+    EXPECT_EQ(RunPackCaptured({"inspect", agent}, &out, &err), 0);
+    EXPECT_EQ(out.find("anyone who can change"), std::string::npos) << out;
+    EXPECT_NE(RunPackCaptured({"build", "--stub", stub, "--out", agent, "--auto-update-prog",
+                               "--sign-key", Key("mine.key"), "--unsigned"},
+                              &out, &err),
+              0);
+    std::remove(stub.c_str());
+    std::remove(agent.c_str());
+}
+
+TEST_F(Publication, ASignedWebInstallerPinsItsFullInstaller) {
+    const std::string stub = FakeStub();
+    const std::string web = prefix_ + "web.exe";
+    std::string out, err;
+    const std::vector<std::string> base = {
+        "build", "--stub", stub, "--out", web, "--web-installer", "--web-setup-name", "Setup2.exe"};
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--sign-key", Key("mine.key")});
+    EXPECT_EQ(RunPackCaptured(args, &out, &err), 2);
+    EXPECT_NE(err.find("--web-setup-file"), std::string::npos) << err;
+    args.insert(args.end(), {"--web-setup-file", installer_});
+    ASSERT_EQ(RunPackCaptured(args, &out, &err), 0) << err;
+    const TGFileInfo info(web);
+    EXPECT_EQ(info.GetWebSetupDigest(), BytesToHex(Sha256Of("the new installer")));
+    EXPECT_EQ(info.GetWebPublisherKey(), KeyItem("mine.pub"));
+    EXPECT_EQ(info.GetWebSetupSize(), "17");
+    EXPECT_EQ(RunPackCaptured({"verify", "--package", web, installer_}, &out, &err), 1)
+        << out; // no token in the file: refused
+    std::remove(stub.c_str());
+    std::remove(web.c_str());
+}
+
+} // namespace
+} // namespace zelkor

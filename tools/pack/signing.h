@@ -1,0 +1,32 @@
+// The publisher's keys and signatures on the builder's side: OpenSSL's
+// libcrypto in the Linux builder. The Windows builder is made without it
+// (Debian has no OpenSSL for MinGW) and says so for every call.
+#pragma once
+
+#include <string>
+
+#include "package/publication.h"
+
+namespace zelkor {
+
+// False in a builder without a crypto library.
+bool SigningAvailable();
+
+// A new RSA-3072 key into two new files (neither may exist): the private
+// key as PKCS#8 PEM readable by its owner only, the public key as PEM.
+bool WriteNewKeyPair(const std::string& privatePath, const std::string& publicPath,
+                     std::string* error);
+
+// The key item that a package carries (package/publication.h), from a
+// private or public RSA-3072 key in PEM.
+bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* error);
+
+// RSA PKCS#1 v1.5 with SHA-256; the signature big-endian.
+bool SignWithPem(const std::string& privatePem, const std::string& data, std::string* signature,
+                 std::string* error);
+
+std::string Sha256Of(const std::string& data);
+
+SignatureCheck OpenSslVerify(const Text& keyBlob, const Text& data, const Text& signature);
+
+} // namespace zelkor

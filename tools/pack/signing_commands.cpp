@@ -1,0 +1,433 @@
+#include "signing_commands.h"
+
+#include <ctime>
+
+#include "descriptor_commands.h"
+#include "file_io.h"
+#include "package/publication.h"
+#include "package/tokens.h"
+#include "package_report.h"
+#include "signing.h"
+#include "ui/inform_layout.h"
+#include "update/ini_text.h"
+#include "update/update_descriptors.h"
+#include "util/file_helpers.h"
+
+namespace zelkor {
+namespace {
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int64_t kDay = 86400;
+constexpr int64_t kDefaultExpiryDays = 30;
+
+bool Fail(std::string* error, const std::string& message) {
+    *error = message;
+    return false;
+}
+
+int Report(std::FILE* err, const std::string& command, const std::string& error, int status) {
+    std::fprintf(err, "zelkor-pack %s: error: %s\n", command.c_str(), error.c_str());
+    return status;
+}
+
+// Takes "--name VALUE" or "--name=VALUE" out of `args` (from index 1).
+bool TakeValue(std::vector<std::string>* args, const std::string& name, std::string* value,
+               std::string* error) {
+    for (size_t i = 1; i < args->size(); ++i) {
+        const std::string& arg = (*args)[i];
+        if (arg == name) {
+            if (i + 1 >= args->size() || (*args)[i + 1].empty())
+                return Fail(error, name + " needs a value");
+            *value = (*args)[i + 1];
+            args->erase(args->begin() + long(i), args->begin() + long(i) + 2);
+            return true;
+        }
+        if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+            *value = arg.substr(name.size() + 1);
+            args->erase(args->begin() + long(i));
+            if (value->empty()) return Fail(error, name + " needs a value");
+            return true;
+        }
+    }
+    return true;
+}
+
+bool TakeFlag(std::vector<std::string>* args, const std::string& name) {
+    for (size_t i = 1; i < args->size(); ++i) {
+        if ((*args)[i] == name) {
+            args->erase(args->begin() + long(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value of an option that stays in `args`.
+std::string ValueOf(const std::vector<std::string>& args, const std::string& name) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size()) return args[i + 1];
+        if (args[i].compare(0, name.size() + 1, name + "=") == 0)
+            return args[i].substr(name.size() + 1);
+    }
+    return std::string();
+}
+
+bool ParseSigned(const std::string& text, int64_t* value) {
+    const bool negative = !text.empty() && text[0] == '-';
+    uint64_t magnitude = 0;
+    if (!ParseU64(negative ? text.substr(1) : text, &magnitude) || magnitude > uint64_t(INT64_MAX))
+        return false;
+    *value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    return true;
+}
+
+std::string Fingerprint(const std::string& keyItem) {
+    std::string blob;
+    const std::string digest = HexToBytes(keyItem, &blob) ? Sha256Of(blob) : std::string();
+    return digest.empty() ? "present" : BytesToHex(digest.substr(0, 8));
+}
+
+std::string UtcText(int64_t seconds) {
+    const std::time_t when = std::time_t(seconds);
+    std::tm parts{};
+    char text[32] = "?";
+#ifdef _WIN32
+    if (gmtime_s(&parts, &when) == 0)
+#else
+    if (gmtime_r(&when, &parts))
+#endif
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+bool ReadKeyItem(const std::string& path, std::string* item, std::string* error) {
+    std::string pem;
+    if (!ReadWholeFile(path, &pem, error) || !KeyItemFromPem(pem, item, error))
+        return Fail(error, path + ": " + *error);
+    return true;
+}
+
+// keygen --out BASE: BASE.key (private) and BASE.pub.
+int RunKeygen(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
+    std::string base;
+    std::string error;
+    if (!TakeValue(&args, "--out", &base, &error) || base.empty() || args.size() != 1)
+        return Report(err, "keygen", error.empty() ? "keygen needs --out BASE" : error, kExitUsage);
+    const std::string privatePath = base + ".key";
+    const std::string publicPath = base + ".pub";
+    std::string item;
+    std::string pem;
+    for (const std::string& path : {privatePath, publicPath}) {
+        if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
+            std::fclose(existing);
+            return Report(err, "keygen", path + " exists: a key is never overwritten",
+                          kExitRefused);
+        }
+    }
+    if (!WriteNewKeyPair(privatePath, publicPath, &error) ||
+        !ReadKeyItem(publicPath, &item, &error))
+        return Report(err, "keygen", error, kExitRefused);
+    std::fprintf(out,
+                 "wrote %s (the private key: keep it secret and out of every package)\n"
+                 "wrote %s (the public key)\nKey: %s\n",
+                 privatePath.c_str(), publicPath.c_str(), Fingerprint(item).c_str());
+    return 0;
+}
+
+// info --sign-key KEY [--sequence N] [--expires-days D]: the descriptor as
+// "info" writes it, then the publication block and the signature.
+int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::FILE* out,
+                  std::FILE* err) {
+    std::string keyFile, sequenceText, daysText, error;
+    if (!TakeValue(&args, "--sign-key", &keyFile, &error) ||
+        !TakeValue(&args, "--sequence", &sequenceText, &error) ||
+        !TakeValue(&args, "--expires-days", &daysText, &error))
+        return Report(err, "info", error, kExitUsage);
+    const int64_t now = int64_t(std::time(nullptr));
+    int64_t sequence = now;
+    int64_t days = kDefaultExpiryDays;
+    if (!sequenceText.empty() &&
+        (!ParseSigned(sequenceText, &sequence) || sequence < 1 || sequence > 999999999999999999LL))
+        return Report(err, "info", "--sequence expects a number from 1 to 10^18 - 1", kExitUsage);
+    if (!daysText.empty() && (!ParseSigned(daysText, &days) || days > 36500 || days < -36500))
+        return Report(err, "info", "--expires-days expects a number of days up to 36500",
+                      kExitUsage);
+    const std::string published = !ValueOf(args, "--installer").empty()
+                                      ? ValueOf(args, "--installer")
+                                      : ValueOf(args, "--inform-file");
+    const std::string outPath = ValueOf(args, "--out");
+    std::string pem, key, file, descriptor, signature;
+    if (published.empty())
+        return Report(err, "info",
+                      "a signed descriptor names the SHA-256 of its file: give --installer "
+                      "FILE or --inform-file FILE",
+                      kExitUsage);
+    if (!ReadWholeFile(keyFile, &pem, &error) || !KeyItemFromPem(pem, &key, &error) ||
+        !SignWithPem(pem, std::string(), &signature, &error) ||
+        !ReadWholeFile(published, &file, &error))
+        return Report(err, "info", error, kExitRefused);
+    const int status = RunDescriptorCommand(args, style, out, err);
+    if (status != 0 || outPath.empty()) return status;
+    if (!ReadWholeFile(outPath, &descriptor, &error)) return Report(err, "info", error, 1);
+    if (!descriptor.empty() && descriptor.back() != '\n') descriptor += "\r\n";
+    descriptor += PublicationBlock(Sha256Of(file), sequence, now + days * kDay);
+    if (!SignWithPem(pem, descriptor, &signature, &error))
+        return Report(err, "info", keyFile + ": " + error, kExitRefused);
+    descriptor += SignatureSection(signature);
+    if (!WriteFileReplacing(outPath, descriptor, &error))
+        return Report(err, "info", error, kExitRefused);
+    if (!style.quiet)
+        std::fprintf(out, "signed %s (%llu bytes): key %s, sequence %lld, expires %s\n",
+                     outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
+                     Fingerprint(key).c_str(), static_cast<long long>(sequence),
+                     UtcText(now + days * kDay).c_str());
+    return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The web installer's pin against a full installer.
+int VerifyWebSetup(const TGFileInfo& web, const std::vector<std::string>& operands,
+                   std::FILE* out) {
+    if (operands.size() != 1) {
+        std::fprintf(out, "Verdict: refused: a web installer is verified against its full "
+                          "installer, one FILE\n");
+        return kExitRefused;
+    }
+    std::string bytes, error;
+    const std::string pin = web.GetWebSetupDigest();
+    if (!ReadWholeFile(operands[0], &bytes, &error)) {
+        std::fprintf(out, "Verdict: refused: %s\n", error.c_str());
+        return kExitRefused;
+    }
+    const TGFileInfo full(operands[0]);
+    const bool pinned = !pin.empty() && pin == BytesToHex(Sha256Of(bytes));
+    const bool token = SameWebToken(web, full);
+    std::fprintf(out, "WebSetupSHA256: %s\nFile: %s %s\nWebToken: %s\n",
+                 pin.empty() ? "none" : pin.c_str(), operands[0].c_str(),
+                 pinned ? "matches" : "does not match", token ? "same" : "different");
+    const bool keyed = !web.GetWebPublisherKey().empty() || !pin.empty();
+    const char* verdict = !token             ? "refused: Bad Secret Token!"
+                          : keyed && !pinned ? "refused: the file does not match its SHA-256"
+                          : !keyed           ? "accepted, unsigned: anyone who can change the "
+                                               "download can run code"
+                                             : "accepted";
+    std::fprintf(out, "Verdict: %s\n", verdict);
+    return token && (pinned || !keyed) ? 0 : kExitRefused;
+}
+
+// verify (--package PKG | --key KEY) [--installed FILE.original]
+// [--now SECONDS] DESCRIPTOR [FILE]
+int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
+    std::string packagePath, keyFile, installedPath, nowText, error;
+    if (!TakeValue(&args, "--package", &packagePath, &error) ||
+        !TakeValue(&args, "--key", &keyFile, &error) ||
+        !TakeValue(&args, "--installed", &installedPath, &error) ||
+        !TakeValue(&args, "--now", &nowText, &error))
+        return Report(err, "verify", error, kExitUsage);
+    const std::vector<std::string> operands(args.begin() + 1, args.end());
+    int64_t now = int64_t(std::time(nullptr));
+    if (!nowText.empty() && !ParseSigned(nowText, &now))
+        return Report(err, "verify", "--now expects seconds since 1970", kExitUsage);
+    if (packagePath.empty() == keyFile.empty() || operands.empty() || operands.size() > 2)
+        return Report(err, "verify",
+                      "verify needs --package PKG or --key KEY, then DESCRIPTOR [FILE]",
+                      kExitUsage);
+    for (const std::string& operand : operands)
+        if (operand.compare(0, 1, "-") == 0)
+            return Report(err, "verify", "unknown option '" + operand + "'", kExitUsage);
+    const TGFileInfo package(packagePath);
+    if (!packagePath.empty() && !package.HasPackage())
+        return Report(err, "verify", packagePath + " carries no package", kExitRefused);
+    if (!packagePath.empty() && package.WebInstaller())
+        return VerifyWebSetup(package, operands, out);
+
+    std::string key = package.GetPublisherKey();
+    if (!keyFile.empty() && !ReadKeyItem(keyFile, &key, &error))
+        return Report(err, "verify", error, kExitRefused);
+    if (key.empty()) {
+        std::fprintf(out,
+                     "Verdict: refused: %s carries no key; its agent takes publications "
+                     "unsigned, so anyone who can change the download can run code\n",
+                     packagePath.c_str());
+        return kExitRefused;
+    }
+    std::string content, installedText;
+    if (!ReadWholeFile(operands[0], &content, &error) ||
+        (!installedPath.empty() && !ReadWholeFile(installedPath, &installedText, &error)))
+        return Report(err, "verify", error, kExitRefused);
+    IniText installedFile(installedText);
+    const int64_t last = InstalledDescriptor(installedFile).PublicationSequence();
+    const PublicationCheck check = CheckPublication(key, content, last, now, OpenSslVerify);
+    const SignedDescriptor& d = check.descriptor;
+    std::fprintf(out, "Key: %s\n", Fingerprint(key).c_str());
+    if (check.verdict != PublicationVerdict::Unsigned &&
+        check.verdict != PublicationVerdict::BadKey)
+        std::fprintf(out, "Sequence: %lld (last accepted %lld)\nExpires: %s\n",
+                     static_cast<long long>(d.sequence), static_cast<long long>(last),
+                     UtcText(d.expires).c_str());
+    if (check.verdict != PublicationVerdict::Accepted) {
+        std::fprintf(out, "Verdict: %s\n", PublicationRefusal(check.verdict).c_str());
+        return kExitRefused;
+    }
+    std::fprintf(out, "Signature: valid\n");
+
+    IniText descriptorFile(d.signedPart);
+    TransientOverrides none;
+    const DownloadedDescriptor published(descriptorFile, none);
+    const bool inform = published.AutoInform();
+    const std::string name =
+        FileNamePart(inform ? published.NameOfInformFile() : published.NameOfUpdateFile());
+    const std::string filePath = operands.size() > 1 ? operands[1] : FolderOf(operands[0]) + name;
+    std::string bytes;
+    if (name.empty() || !ReadWholeFile(filePath, &bytes, &error)) {
+        std::fprintf(out, "Verdict: refused: the published file %s cannot be read\n",
+                     QuoteText(filePath).c_str());
+        return kExitRefused;
+    }
+    const bool matches = Sha256Of(bytes) == d.sha256;
+    const bool token =
+        packagePath.empty() || (inform ? SameAgentTokenInText(package, bytes)
+                                       : SameAgentToken(package, TGFileInfo(filePath)));
+    std::fprintf(out, "File: %s SHA-256 %s\n", filePath.c_str(),
+                 matches ? "matches" : "does not match");
+    if (!packagePath.empty()) std::fprintf(out, "AgentToken: %s\n", token ? "same" : "different");
+    if (inform && !published.DownloadURL_INFORM().empty() &&
+        InformButtonAddress(published.DownloadURL_INFORM()).empty())
+        std::fprintf(out,
+                     "Note: the agent never opens DownloadURL_INFORM %s: only http:// and "
+                     "https:// addresses\n",
+                     QuoteText(published.DownloadURL_INFORM()).c_str());
+    const std::string verdict = !matches ? PublicationRefusal(PublicationVerdict::WrongFile)
+                                : !token ? "refused: Bad Secret Token!"
+                                         : "accepted";
+    std::fprintf(out, "Verdict: %s\n", verdict.c_str());
+    return matches && token ? 0 : kExitRefused;
+}
+
+} // namespace
+
+bool IsSigningCommand(const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    if (args[0] == "keygen" || args[0] == "verify") return true;
+    if (args[0] != "info") return false;
+    for (const std::string& arg : args)
+        if (arg == "--sign-key" || arg.compare(0, 11, "--sign-key=") == 0) return true;
+    return false;
+}
+
+int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& style,
+                      std::FILE* out, std::FILE* err) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(SigningHelpText(), out);
+            return 0;
+        }
+    }
+    if (!SigningAvailable()) {
+        std::string error;
+        KeyItemFromPem(std::string(), nullptr, &error);
+        return Report(err, args[0], error, kExitRefused);
+    }
+    if (args[0] == "keygen") return RunKeygen(args, out, err);
+    if (args[0] == "verify") return RunVerify(args, out, err);
+    return RunSignedInfo(args, style, out, err);
+}
+
+bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std::string* error) {
+    if (args->empty() || (*args)[0] != "build") return true;
+    signing->unsignedWanted = TakeFlag(args, "--unsigned");
+    return TakeValue(args, "--sign-key", &signing->keyFile, error) &&
+           TakeValue(args, "--web-setup-file", &signing->webSetupFile, error);
+}
+
+bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::string* error) {
+    const PackageDescription& p = build->package;
+    const bool agent = p.createAgent != 0 || p.autoUpdateProg != 0;
+    const bool web = p.webInstaller != 0;
+    if (!signing.keyFile.empty() && signing.unsignedWanted)
+        return Fail(error, "--sign-key cannot be combined with --unsigned");
+    if (!signing.webSetupFile.empty() && (!web || signing.keyFile.empty()))
+        return Fail(error, "--web-setup-file pins the full installer of a signed web installer: "
+                           "it needs --web-installer and --sign-key");
+    if (signing.keyFile.empty()) {
+        if ((agent || web) && !signing.unsignedWanted)
+            return Fail(error, std::string(agent ? "an update agent" : "a web installer") +
+                                   " runs code that it downloads: give --sign-key KEY "
+                                   "(zelkor-pack keygen), or --unsigned to build one that "
+                                   "anyone who can change the download can make run code");
+        return true;
+    }
+    if (!build->updateListFile.empty() || !build->webListFile.empty())
+        return Fail(error, "--sign-key puts the key into lists built from item options, not "
+                           "into --update-list or --web-list files");
+    std::string item;
+    if (!ReadKeyItem(signing.keyFile, &item, error)) return false;
+    build->updateItems[kPublisherKeyItem] = item;
+    if (!web) return true;
+    if (signing.webSetupFile.empty())
+        return Fail(error, "a signed web installer pins its full installer: give "
+                           "--web-setup-file FULL.exe");
+    std::string full;
+    if (!ReadWholeFile(signing.webSetupFile, &full, error)) return false;
+    build->webItems[kPublisherKeyItem] = item;
+    build->webItems[kWebSetupDigestItem] = BytesToHex(Sha256Of(full));
+    if (!build->webItems.count(4)) build->webItems[4] = std::to_string(full.size());
+    build->package.listCount = 3;
+    return true;
+}
+
+std::string SigningReport(const TGFileInfo& info) {
+    std::string report;
+    const std::string key = info.GetPublisherKey();
+    report += "PublisherKey: " + (key.empty() ? std::string("none") : Fingerprint(key)) + "\n";
+    if (!info.WebList().empty()) {
+        const std::string webKey = info.GetWebPublisherKey();
+        const std::string pin = info.GetWebSetupDigest();
+        report +=
+            "WebPublisherKey: " + (webKey.empty() ? std::string("none") : Fingerprint(webKey)) +
+            "\nWebSetupSHA256: " + (pin.empty() ? std::string("none") : pin) + "\n";
+    }
+    const bool agent = info.CreateAgent() != 0 || info.AutoUpdateProg() != 0;
+    if (agent && key.empty())
+        report += "Unsigned: this package's update agent takes publications without a "
+                  "signature: anyone who can change the download can run code\n";
+    if (info.WebInstaller() && info.GetWebPublisherKey().empty() &&
+        info.GetWebSetupDigest().empty())
+        report += "Unsigned: this web installer takes any full installer with its token: "
+                  "anyone who can change the download can run code\n";
+    return report;
+}
+
+const char* SigningHelpText() {
+    return R"(
+Signing your publications (the Linux zelkor-pack; see README):
+  zelkor-pack keygen --out BASE
+      writes BASE.key (the private key, mode 0600: keep it secret, never
+      pack it) and BASE.pub (the public key) of a new RSA-3072 key
+  zelkor-pack build ... --sign-key KEY [--web-setup-file FULL.exe]
+      puts the public key of KEY (BASE.key or BASE.pub) into the package
+      (update item 5; a web installer also web item 5 and, from
+      --web-setup-file, the SHA-256 of the only full installer it takes in
+      web item 6). An agent (--create-agent, --auto-update-prog) or a web
+      installer is built without a key only with --unsigned
+  zelkor-pack info ... --sign-key BASE.key [--sequence N] [--expires-days D]
+      signs the descriptor: its SHA-256 of --installer or --inform-file,
+      sequence N (default: the time in seconds since 1970; it must grow
+      with every publication) and expiry (default 30 days; a negative D
+      writes one that has expired)
+  zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
+                     FILE.original] [--now SECONDS] DESCRIPTOR [FILE]
+  zelkor-pack verify --package WEBSETUP.exe FULLSETUP.exe
+      checks a publication as the agent (or web installer) will:
+      signature, sequence against the installed descriptor, expiry, the
+      file's SHA-256 (FILE, or the file the descriptor names beside it) and
+      token. Exit status 0 when it would be taken, 1 when refused
+)";
+}
+
+} // namespace zelkor
