@@ -129,14 +129,14 @@ TEST_F(Publisher, AnInstallerRunsExactlyOneEntry) {
     // A web installer and an update agent are no installers of files, and
     // are named as what they are.
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("web.exe"), "--web-installer",
-                   "--web-base-url", "http://h/", "--web-setup-name", "S.exe"},
+                   "--web-base-url", "http://h/", "--web-setup-name", "S.exe", "--unsigned"},
                   &out),
               0)
         << error_;
     EXPECT_NE(out.find("wrote " + Path("web.exe") + " ("), std::string::npos) << out;
     EXPECT_NE(out.find(" bytes), a web installer\n"), std::string::npos) << out;
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("agent.exe"),
-                   "--auto-update-prog", "--agent-name", "agent.exe"},
+                   "--auto-update-prog", "--agent-name", "agent.exe", "--unsigned"},
                   &out),
               0)
         << error_;
