@@ -35,7 +35,7 @@ def make_tree(root, mtime):
     return languages
 
 
-def run_all(folder, tree, languages, env):
+def run_all(folder, tree, languages, key, env):
     """Every command once; returns the files written, by name."""
     def pack(*args):
         subprocess.run([PACK, *args], check=True, env=env, stdout=subprocess.DEVNULL)
@@ -53,9 +53,13 @@ def run_all(folder, tree, languages, env):
          '--web-token-text', 'web publisher', '--volume-size', '400000')
     pack('build', '--stub', stub, '--out', os.path.join(out, 'Web.exe'), '--web-installer',
          '--web-base-url', 'http://example.invalid/', '--web-setup-name', 'Setup.exe',
-         '--web-token-text', 'web publisher')
+         '--web-token-text', 'web publisher', '--sign-key', key, '--web-setup-file', setup)
     pack('info', '--out', os.path.join(out, 'Editor.info'), '--version', '2', '--base-url',
          'http://example.invalid/', '--installer', setup)
+    # Signed: the sequence and the expiry are dated as the stamp is.
+    pack('info', '--out', os.path.join(out, 'Signed.info'), '--version', '2', '--base-url',
+         'http://example.invalid/', '--installer', setup, '--program-name', 'Caf\u00e9',
+         '--sign-key', key)
     pack('original', '--out', os.path.join(out, 'Editor.original'), '--version', '1')
     pack('token-file', '--token', 'publisher', '--out', os.path.join(out, 'News.txt'),
          '--page-text', 'News', '--scramble')
@@ -68,13 +72,17 @@ def run_all(folder, tree, languages, env):
 def main():
     work = tempfile.mkdtemp(prefix='reproducible-', dir=BUILD)
     try:
+        # One publisher key for every run, made here and thrown away.
+        key = os.path.join(work, 'publisher')
+        subprocess.run([PACK, 'keygen', '--out', key], check=True, stdout=subprocess.DEVNULL)
+        key += '.key'
         outputs = []
         for i, (mtime, zone) in enumerate(((EPOCH + 1000, 'UTC'), (EPOCH + 99999, 'Asia/Tokyo'))):
             folder = os.path.join(work, 'run%d' % i)
             tree = os.path.join(folder, 'tree-%d' % i)
             languages = make_tree(tree, mtime)
             env = dict(os.environ, SOURCE_DATE_EPOCH=str(EPOCH), TZ=zone)
-            outputs.append(run_all(folder, tree, languages, env))
+            outputs.append(run_all(folder, tree, languages, key, env))
         # Without SOURCE_DATE_EPOCH, the same tree twice.
         env = dict(os.environ)
         env.pop('SOURCE_DATE_EPOCH', None)
@@ -84,10 +92,10 @@ def main():
         for i in range(2):
             folder = os.path.join(work, 'plain', str(i))
             os.makedirs(folder)
-            plain.append(run_all(folder, tree, languages, env))
+            plain.append(run_all(folder, tree, languages, key, env))
         failures = []
         for first, second, skip in ((outputs[0], outputs[1], ()),
-                                    (plain[0], plain[1], ('Editor.info',))):
+                                    (plain[0], plain[1], ('Editor.info', 'Signed.info'))):
             names = sorted(os.listdir(first))
             # Volume 2 as well: Setup.exe.002.
             if names != sorted(os.listdir(second)) or len(names) < 7:

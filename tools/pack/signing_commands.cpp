@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "descriptor_commands.h"
+#include "dos_time.h"
 #include "file_io.h"
 #include "package/publication.h"
 #include "package/tokens.h"
@@ -144,7 +145,10 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
         !TakeValue(&args, "--sequence", &sequenceText, &error) ||
         !TakeValue(&args, "--expires-days", &daysText, &error))
         return Report(err, "info", error, kExitUsage);
-    const int64_t now = int64_t(std::time(nullptr));
+    // The moment of the publication, as "info" stamps it: SOURCE_DATE_EPOCH
+    // makes the signed descriptor repeatable too.
+    int64_t now = 0;
+    if (!SourceDateEpoch(&now)) now = int64_t(std::time(nullptr));
     int64_t sequence = now;
     int64_t days = kDefaultExpiryDays;
     if (!sequenceText.empty() &&
