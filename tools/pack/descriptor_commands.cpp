@@ -35,18 +35,18 @@ const char* const kTextKeys[] = {"s2",  "s3",  "s4",  "s5",  "s11", "s12", "s13"
 // The agent's texts that have no built-in wording: an installed descriptor
 // without them shows empty questions and notices.
 const char* const kAgentTextDefaults[][2] = {
-    {"s2", "No connection to the Internet was found.<P>Please connect and try again."},
+    {"s2", "No Internet connection was found.<P>Please connect to the Internet and try again."},
     {"s11", "A new version of <B>PROG_NAME</B> is available."},
     {"s12", "<P><P>Download and install it now?"},
     {"s13", "<P><P>Download it now?"},
     {"s14", "The new version of <B>PROG_NAME</B> has been downloaded.<P><P>Install it now?"},
-    {"s15", "Please close <B>PROG_NAME</B> so that it can be updated."},
+    {"s15", "Please close <B>PROG_NAME</B> so that it can be updated, then click OK."},
     {"s16", "<B>PROG_NAME</B> has been updated."},
     {"s17", "<P><P>Start it again now?"},
-    {"s21", "There is no new version: this one is the latest."},
-    {"s22", "<B>PROG_NAME</B> will now look for a new version.<P>"},
+    {"s21", "There is no new version to install."},
+    {"s22", "<B>PROG_NAME</B> can look for a new version.<P>"},
     {"s23", "Please make sure that you are connected to the Internet.<P>"},
-    {"s24", "<P>Look for it now?"},
+    {"s24", "<P>Look for a new version now?"},
 };
 
 const char* const kInfoHelp = R"(Usage: zelkor-pack info --out FILE.info [options]
