@@ -421,9 +421,9 @@ Signing your publications (the Linux zelkor-pack; see README):
       installer is built without a key only with --unsigned
   zelkor-pack info ... --sign-key BASE.key [--sequence N] [--expires-days D]
       signs the descriptor: its SHA-256 of --installer or --inform-file,
-      sequence N (default: the time in seconds since 1970; it must grow
-      with every publication) and expiry (default 30 days; a negative D
-      writes one that has expired)
+      sequence N (default: the time in seconds since 1970, or
+      SOURCE_DATE_EPOCH; it must grow with every publication) and expiry
+      (default 30 days from then; a negative D writes one that has expired)
   zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
                      FILE.original] [--now SECONDS] DESCRIPTOR [FILE]
   zelkor-pack verify --package WEBSETUP.exe FULLSETUP.exe
