@@ -71,6 +71,9 @@ class SignedUpdates(update_kit.UpdateScenario):
         payload = os.path.join(self.folder, 'payload-' + name)
         os.makedirs(payload)
         shutil.copy(z.testkit('sample_app'), os.path.join(payload, APP))
+        # Builds are reproducible: each version needs bytes of its own.
+        with open(os.path.join(payload, 'Version.txt'), 'w') as f:
+            f.write(str(version))
         if version == 1:
             z.pack('original', '--out', os.path.join(payload, 'Editor.original'),
                    '--version', '1', '--program-name', 'Editor', '--target-dir',
