@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: demo test build bootstrap bench fuzz install deb
+.PHONY: demo test build bootstrap bench bench-pack fuzz install deb
 PREFIX ?= /usr/local
 
 bootstrap:
@@ -35,6 +35,13 @@ bench: build
 	@bash bench/bootstrap.sh
 	@python3 bench/size_breakdown.py --build $(BUILD) --readme >/dev/null
 	@python3 bench/bench.py --build $(BUILD)
+	@python3 bench/pack_bench.py --build $(BUILD)
+
+# The builder alone: time and peak memory of zelkor-pack and makensis on the
+# same files; writes bench/results/pack.md.
+bench-pack: build
+	@bash bench/bootstrap.sh
+	@python3 bench/pack_bench.py --build $(BUILD)
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60), one after another;
 # new inputs go to $(BUILD)/fuzz/corpus, findings to $(BUILD)/fuzz/findings.

@@ -473,22 +473,9 @@ class Bench:
         return lines
 
     def machine(self):
-        cpu = ''
-        with open('/proc/cpuinfo') as f:
-            match = re.search(r'^model name\s*:\s*(.*)$', f.read(), re.M)
-            cpu = match.group(1) if match else platform.processor()
-        with open('/proc/meminfo') as f:
-            memory = int(re.search(r'MemTotal:\s+(\d+)', f.read()).group(1)) * 1024
-        try:
-            commit = sh('git', '-C', ROOT, 'rev-parse', '--short', 'HEAD').strip()
-            dirty = bool(sh('git', '-C', ROOT, 'status', '--porcelain', '--untracked-files=no'))
-        except (subprocess.CalledProcessError, FileNotFoundError):
-            commit, dirty = 'unknown', False
-        return {'cpu': cpu, 'cores': os.cpu_count(), 'memory_gib': round(memory / (1 << 30), 1),
-                'kernel': platform.release(), 'wine': sh(self.z.WINE, '--version').strip(),
-                'load_average': [round(x, 2) for x in os.getloadavg()],
-                'commit': commit + ('+changes' if dirty else ''),
-                'date': datetime.datetime.now().astimezone().isoformat(timespec='seconds')}
+        facts = machine_facts()
+        facts['wine'] = sh(self.z.WINE, '--version').strip()
+        return facts
 
     def run(self):
         os.environ.update(ZELKOR_BUILD=self.build,
@@ -561,11 +548,31 @@ class Bench:
         print(markdown)
 
 
-def show_in_readme(markdown):
-    """The README carries the latest tables (without the notes) between
-    its bench markers."""
+def machine_facts():
+    """The machine, the commit and the time of a run."""
+    cpu = ''
+    with open('/proc/cpuinfo') as f:
+        match = re.search(r'^model name\s*:\s*(.*)$', f.read(), re.M)
+        cpu = match.group(1) if match else platform.processor()
+    with open('/proc/meminfo') as f:
+        memory = int(re.search(r'MemTotal:\s+(\d+)', f.read()).group(1)) * 1024
+    try:
+        commit = sh('git', '-C', ROOT, 'rev-parse', '--short', 'HEAD').strip()
+        dirty = bool(sh('git', '-C', ROOT, 'status', '--porcelain', '--untracked-files=no'))
+    except (subprocess.CalledProcessError, FileNotFoundError):
+        commit, dirty = 'unknown', False
+    return {'cpu': cpu, 'cores': os.cpu_count(), 'memory_gib': round(memory / (1 << 30), 1),
+            'kernel': platform.release(),
+            'load_average': [round(x, 2) for x in os.getloadavg()],
+            'commit': commit + ('+changes' if dirty else ''),
+            'date': datetime.datetime.now().astimezone().isoformat(timespec='seconds')}
+
+
+def show_in_readme(markdown, marker='bench'):
+    """The README carries the latest tables (without the first line and the
+    notes) between its markers."""
     path = os.path.join(ROOT, 'README.md')
-    begin, end = '<!-- bench:begin -->', '<!-- bench:end -->'
+    begin, end = '<!-- %s:begin -->' % marker, '<!-- %s:end -->' % marker
     with open(path) as f:
         text = f.read()
     if begin not in text or end not in text:

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What the benchmark needs beside the build: the peer installer's builder
-# (Debian's nsis) and curl, the download's yardstick; quiet when both are
-# there.
+# (Debian's nsis), curl, the download's yardstick, and GNU time, which
+# measures the builders' memory; quiet when it is all there.
 set -euo pipefail
 need=()
 command -v makensis >/dev/null 2>&1 || need+=(nsis)
 command -v curl >/dev/null 2>&1 || need+=(curl)
+[ -x /usr/bin/time ] || need+=(time)
 [ ${#need[@]} -eq 0 ] && exit 0
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"

@@ -111,8 +111,11 @@ class AgentDescriptors(unittest.TestCase):
             'AuxiliaryDir': '', 'StartUpLink': r'C:\s.lnk', 'CheckforNewUpdateLink': '',
             'BtnText': '|Ja|Nein|Ja|Nein|A|W|I|', 'Error': 'Error', 'Confirm': 'Frage',
             'Attention': 'Attention', 'CharSet': '177', 'FontName': 'Arial', 'FontSize': '10',
-            's2': '(default)', 's3': '(default)', 's11': 'Update <B>PROG_NAME</B>?',
-            's15': '(default)', 's22': 'Look for updates?', 's35': '(default)'})
+            # The texts without built-in wording are filled in English.
+            's2': 'No Internet connection was found.<P>Please connect to the Internet and try again.',
+            's3': '(default)', 's11': 'Update <B>PROG_NAME</B>?',
+            's15': 'Please close <B>PROG_NAME</B> so that it can be updated, then click OK.',
+            's22': 'Look for updates?', 's35': '(default)'})
         # zelkor-pack's inspect shows the same typed values.
         report = z.pack('inspect', os.path.join(self.folder, 'Editor.original'))
         self.assertIn('OriginalSetup/ReAskSecondsInterval: 5000000000', report)

@@ -231,7 +231,9 @@ def variant(name, options, damages):
 
 
 ChecksumDamage = variant('ChecksumDamage', [], checksum_damage)
-BlockDamage = variant('BlockDamage', ['--checksum', 'off'], block_damage)
+# Stored blocks as well, as older builders wrote them where no checksum counts.
+BlockDamage = variant('BlockDamage', ['--checksum', 'off', '--block-checks', 'never'],
+                      block_damage)
 
 
 class EscapingNames(DamagedPackageRuns, unittest.TestCase):
@@ -260,7 +262,8 @@ class EscapingNames(DamagedPackageRuns, unittest.TestCase):
                 case = os.path.join(folder, 'name-' + stray[:-4])
                 os.makedirs(case)
                 good = build(os.path.join(case, 'good.exe'), payload, '--level', '0',
-                             '--checksum', 'off', '--add', payload[0] + '=' + built)
+                             '--checksum', 'off', '--block-checks', 'never',
+                             '--add', payload[0] + '=' + built)
                 exe = derive(good, installer_in(os.path.join(case, 'damaged')),
                              replace_once(built.encode(), patched.encode()))
                 self.run_refused(exe, stray_names={stray})

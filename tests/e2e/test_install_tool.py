@@ -106,7 +106,8 @@ class InstalledTool(unittest.TestCase):
         self.check_runs(exe)
         # Taken away from its stub, it says where it looked.
         os.remove(os.path.join(destdir, 'opt', 'zelkor', 'share', 'zelkor', 'Stub.exe'))
-        result = subprocess.run([program, 'build', '--out', exe + '.2', '--add', self.payload],
+        result = subprocess.run([program, 'build', '--out', exe + '.2', '--add', self.payload,
+                                 '--no-run-entry'],
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 1)
         self.assertIn('no --stub given, and no stub found in ', result.stderr)

@@ -218,7 +218,7 @@ class PlantedPrograms(unittest.TestCase):
         with open(os.path.join(temp, 'PING.BAT'), 'w') as f:
             f.write('@ECHO ran>> "%s"\r\n' % z.win_path(marker))
         exe = os.path.join(copy_folder, 'setup.exe')
-        z.pack('build', '--stub', z.STUB, '--out', exe)
+        z.pack('build', '--stub', z.STUB, '--out', exe, '--no-run-entry')
         planted = Planted(folder)
         # Held open, the copy cannot be deleted: the batch waits between its
         # tries until it gives up, and removes itself.

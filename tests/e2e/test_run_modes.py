@@ -14,6 +14,9 @@ AGENT = ['--auto-update-prog', '--agent-name', 'agent.exe', '--unsigned']
 
 
 def build(path, *options):
+    """An agent, or an installer without files and so without a run entry."""
+    if '--auto-update-prog' not in options:
+        options += ('--no-run-entry',)
     z.pack('build', '--stub', z.STUB, '--out', path, *options)
     return path
 

@@ -26,7 +26,7 @@ class SelfRemoval(unittest.TestCase):
         copy_folder = os.path.join(folder, 'copy')
         os.makedirs(copy_folder)
         exe = os.path.join(copy_folder, 'setup.exe')
-        z.pack('build', '--stub', z.STUB, '--out', exe)
+        z.pack('build', '--stub', z.STUB, '--out', exe, '--no-run-entry')
         # Wine shows a file without write permission as read-only.
         os.chmod(exe, stat.S_IRUSR | stat.S_IXUSR | stat.S_IRGRP | stat.S_IROTH)
         self.assertEqual(z.run(exe, '/SpanCdLvl=2'), NOTHING_TO_RUN)

@@ -71,6 +71,9 @@ class SignedUpdates(update_kit.UpdateScenario):
         payload = os.path.join(self.folder, 'payload-' + name)
         os.makedirs(payload)
         shutil.copy(z.testkit('sample_app'), os.path.join(payload, APP))
+        # Builds are reproducible: each version needs bytes of its own.
+        with open(os.path.join(payload, 'Version.txt'), 'w') as f:
+            f.write(str(version))
         if version == 1:
             z.pack('original', '--out', os.path.join(payload, 'Editor.original'),
                    '--version', '1', '--program-name', 'Editor', '--target-dir',
@@ -84,7 +87,7 @@ class SignedUpdates(update_kit.UpdateScenario):
         return out
 
     def publish(self, installer, version, sequence, key='publisher', stamp=None, served=None,
-                *options):
+                *options, program='Editor'):
         """The descriptor of `installer`, signed with `key` (None: unsigned),
         served as Editor.info beside `served` (default: the installer's
         bytes under its own name)."""
@@ -96,7 +99,7 @@ class SignedUpdates(update_kit.UpdateScenario):
             options += ('--stamp', str(stamp))
         info = os.path.join(self.served, 'Editor.info')
         z.pack('info', '--out', info, '--version', str(version), '--base-url',
-               self.server.url('upd'), '--installer', installer, '--program-name', 'Editor',
+               self.server.url('upd'), '--installer', installer, '--program-name', program,
                *signing, *options)
         return info
 
@@ -144,7 +147,10 @@ class SignedUpdates(update_kit.UpdateScenario):
         # Version 2 hands the publisher's agents over to a successor key: its
         # descriptor is signed with the key the installed agent holds.
         setup2 = self.release('Setup2.exe', 2, 'successor')
-        self.publish(setup2, 2, 10, 'publisher')
+        # The signature covers the text as written, in the agent's code page.
+        descriptor = self.publish(setup2, 2, 10, 'publisher', program='\u00c9diteur')
+        with open(descriptor, 'rb') as f:
+            self.assertIn(b'ProgramName=\xc9diteur\r\n', f.read())
         self.start_agent()
         self.assertTrue(z.wait_until(lambda: self.count(
             'PerformAutoUpdate() - END    Result=TRUE') == 1, 180, 0.2))

@@ -237,16 +237,17 @@ def main():
                       "--agent-name", "agent.exe", "--agent-token-text", token,
                       "--update-base-url", "http://127.0.0.1/updates",
                       "--info-file", "info.txt", "--create-agent", "--agent-log",
-                      "--unsigned"),
+                      "--no-run-entry", "--unsigned"),
             s.package("web.exe", "--web-installer", "--web-base-url",
                       "http://127.0.0.1/downloads", "--web-setup-name", "full.exe",
                       "--web-setup-size", "4096", "--web-token-text", token,
                       "--confirm-download", "--languages", single, "--unsigned"),
             s.package("old.exe", "--add", files, "--trailer-size", "40",
-                      "--no-logical-size", "--checksum", "off"),
-            s.package("signed.exe", "--add", files, "--append-bytes", "16"),
+                      "--no-logical-size", "--checksum", "off", "--block-checks", "never",
+                      "--no-run-entry"),
+            s.package("signed.exe", "--add", files, "--append-bytes", "16", "--no-run-entry"),
             s.package("span.exe", "--add", files, "--add", noise, "--level", "0",
-                      "--volume-size", "1400", "--spanned-media"),
+                      "--volume-size", "1400", "--spanned-media", "--no-run-entry"),
         ]
         for volumes in packages:
             for image in volumes:

@@ -119,6 +119,11 @@ TEST_F(LanguageFileTest, Utf8IsStoredInWindows1252AndOtherBytesAsTheyAre) {
         const TGFileInfo info = Installer(Table(std::string("[French]\ns1=") + c.value + "\n"), 12);
         EXPECT_EQ(info.GetLangText("s1", ""), c.stored) << c.value;
     }
+    // Another code page holds other letters.
+    std::string table, error;
+    ASSERT_TRUE(ParseLanguageFile("[Russian]\ns1=\xD0\x96\xD0\xB4\n", &table, &error, 1251))
+        << error;
+    EXPECT_NE(table.find("s1=\xC6\xE4"), std::string::npos);
 }
 
 TEST_F(LanguageFileTest, MistakesAreReportedWithTheirLine) {
@@ -142,7 +147,7 @@ TEST_F(LanguageFileTest, MistakesAreReportedWithTheirLine) {
         {"[Title=x]\nTitle=y\n", "line 1: a language name cannot hold '='"},
         {"[English]\n[Francais]\n", "line 2: [Francais] would never be chosen"},
         {"[Croatian]\n[Serbian]\n", "line 2: [Serbian] would never be chosen"},
-        {"[English]\ns1=\xD0\x96\n", "line 2: U+0416 has no Windows-1252 form"},
+        {"[English]\ns1=\xD0\x96\n", "line 2: \"\xD0\x96\" (U+0416) has no form in Windows-1252"},
         {std::string("[English]\ns1=a\0b\n", 17), "line 2: a NUL byte"},
         {std::string("\xFF\xFE[\0E\0]\0", 8), "UTF-16 text"},
         {"[English]\n\ns1=|^!~@#$&*\xFF\n", "line 1: the texts of [English] use every"},
@@ -168,9 +173,9 @@ TEST_F(LanguageFileTest, OptionBuildsTheInstallerFromTheFile) {
     ASSERT_TRUE(WriteFileReplacing(languages, "[English]\ns1=Hi\n[French]\ns1=Salut\n", &error));
 
     PackCommandLine line;
-    ASSERT_TRUE(ParsePackCommandLine(
-        {"build", "--stub", stub, "--out", dir + "out.exe", "--languages", languages}, &line,
-        &error))
+    ASSERT_TRUE(ParsePackCommandLine({"build", "--stub", stub, "--out", dir + "out.exe",
+                                      "--languages", languages, "--no-run-entry"},
+                                     &line, &error))
         << error;
     std::vector<std::string> volumes;
     ASSERT_TRUE(BuildVolumesFromOptions(line.build, &volumes, &error)) << error;
@@ -179,13 +184,15 @@ TEST_F(LanguageFileTest, OptionBuildsTheInstallerFromTheFile) {
 
     ASSERT_TRUE(WriteFileReplacing(languages, "[English]\ns1\n", &error));
     EXPECT_FALSE(BuildVolumesFromOptions(line.build, &volumes, &error));
-    EXPECT_EQ(error, languages + ": line 2: expected [language] or key=value, found 's1'");
+    EXPECT_EQ(error, "--languages: " + languages +
+                         ": line 2: expected [language] or key=value, found 's1'");
     line.build.languagesFile = dir + "missing.txt";
     EXPECT_FALSE(BuildVolumesFromOptions(line.build, &volumes, &error));
 
-    EXPECT_FALSE(ParsePackCommandLine({"build", "--stub", stub, "--out", dir + "out.exe",
-                                       "--languages", languages, "--lang-list", languages},
-                                      &line, &error));
+    EXPECT_FALSE(
+        ParsePackCommandLine({"build", "--stub", stub, "--out", dir + "out.exe", "--languages",
+                              languages, "--lang-list", languages, "--no-run-entry"},
+                             &line, &error));
     EXPECT_EQ(error, "--languages cannot be combined with --lang-list");
     std::remove(stub.c_str());
     std::remove(languages.c_str());

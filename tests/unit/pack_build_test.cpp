@@ -260,8 +260,9 @@ TEST(PackOptions, BuildOptionsFillTheDescription) {
     EXPECT_EQ(o.appends[0].count, 3u);
     EXPECT_EQ(o.appends[1].file, "sig.bin");
 
-    EXPECT_EQ(Parse({"build", "--stub", "s", "--out", "o"}).build.package.listCount, 2);
-    EXPECT_EQ(Parse({"build", "--stub", "s", "--out", "o", "--checksum", "0x10"})
+    EXPECT_EQ(
+        Parse({"build", "--stub", "s", "--out", "o", "--no-run-entry"}).build.package.listCount, 2);
+    EXPECT_EQ(Parse({"build", "--stub", "s", "--out", "o", "--checksum", "0x10", "--no-run-entry"})
                   .build.package.checksumValue,
               16u);
     EXPECT_EQ(Parse({"--help"}).command, PackCommand::Help);
@@ -295,7 +296,9 @@ TEST(PackOptions, MistakesAreRefused) {
         {"inspect", "a", "b"},
         {"inspect", "--frobnicate", "a"},
     };
-    for (const auto& args : cases) {
+    for (auto args : cases) {
+        // Each build is refused for its own mistake, not for its missing --run.
+        if (!args.empty() && args[0] == "build") args.push_back("--no-run-entry");
         std::string error;
         PackCommandLine line;
         EXPECT_FALSE(ParsePackCommandLine(args, &line, &error)) << testing::PrintToString(args);
@@ -384,7 +387,7 @@ TEST_F(PackCommands, BuildsFromRawListFilesAndInspects) {
     written_.push_back(Path("out.exe"));
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("out.exe"), "--update-list",
                    Path("update.lst"), "--lang-list", Path("lang.lst"), "--append-file",
-                   Path("sig.bin"), "--append-bytes", "2"}),
+                   Path("sig.bin"), "--append-bytes", "2", "--no-run-entry"}),
               0)
         << error_;
 
@@ -423,7 +426,7 @@ TEST_F(PackCommands, FailuresLeaveNoOutputBehind) {
          "old.exe"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"build", "--out", Path(c.out)};
+        std::vector<std::string> args = {"build", "--out", Path(c.out), "--no-run-entry"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(Run(args), 1) << c.name;
         EXPECT_NE(error_, "") << c.name;
@@ -436,7 +439,8 @@ TEST_F(PackCommands, FailuresLeaveNoOutputBehind) {
 
     // The rename onto a folder fails after the bytes were written.
     ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
-    EXPECT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("folder")}), 1);
+    EXPECT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("folder"), "--no-run-entry"}),
+              1);
     EXPECT_FALSE(FileExists(Path("folder") + ".zelkor-pack.tmp"));
     rmdir(Path("folder").c_str());
 }

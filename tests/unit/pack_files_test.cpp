@@ -22,6 +22,7 @@
 #include "package/volume_names.h"
 #include "package/zlib_inflate.h"
 #include "pack_cli.h"
+#include "pack_folder.h"
 #include "package_fixtures.h"
 #include "package_report.h"
 #include "volume_layout.h"
@@ -32,16 +33,7 @@ namespace {
 
 using fixtures::FakeStub;
 using fixtures::MemoryExtractHost;
-
-// Incompressible bytes, the same on every run.
-std::string Noise(size_t size, uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = char(seed >> 23);
-    }
-    return bytes;
-}
+using fixtures::Noise;
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
@@ -470,7 +462,7 @@ TEST_F(PackCli, ExtractRefusals) {
     Folder("src");
     Write("src/a.txt", Noise(50000, 1));
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("pkg.exe"), "--add",
-                   Path("src"), "--volume-size", "30000"}),
+                   Path("src"), "--volume-size", "30000", "--no-run-entry"}),
               0)
         << error_;
     std::string pkg = ReadFile(Path("pkg.exe"));
@@ -510,12 +502,12 @@ TEST_F(PackCli, BuildRefusals) {
         const char* message;
     } cases[] = {
         {"volume too small for the stub",
-         {"--add", Path("a.txt"), "--volume-size", "800"},
+         {"--add", Path("a.txt"), "--volume-size", "800", "--run", "a.txt"},
          "smaller than the stub"},
         {"run names no file", {"--add", Path("a.txt"), "--run", "b.txt"}, "no added file"},
-        {"missing file", {"--add", Path("b.txt")}, "no such file"},
+        {"missing file", {"--add", Path("b.txt"), "--no-run-entry"}, "no such file"},
         {"disk too small for the installer and volume 1",
-         {"--add", Path("a.txt"), "--disk-size", "1700"},
+         {"--add", Path("a.txt"), "--disk-size", "1700", "--run", "a.txt"},
          "smaller than the installer and a volume 1"},
     };
     for (const auto& c : cases) {

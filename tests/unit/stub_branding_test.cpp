@@ -440,8 +440,8 @@ TEST(PackBranding, BuildBrandsThroughItsOptionsAndSaysWhatIsWrong) {
     ASSERT_TRUE(WriteFileReplacing(icon, IconFile({{32, BitmapIconImage(32, 0x123456)}}), &error));
     std::string stdoutText, stderrText;
     ASSERT_EQ(fixtures::RunPackCaptured({"build", "--stub", ZELKOR_PRODUCT_STUB, "--out", out,
-                                         "--icon", icon, "--version-info", "ProductName=Editor",
-                                         "--version-info=Version=4.0"},
+                                         "--no-run-entry", "--icon", icon, "--version-info",
+                                         "ProductName=Editor", "--version-info=Version=4.0"},
                                         &stdoutText, &stderrText),
               0)
         << stderrText;
@@ -464,6 +464,7 @@ TEST(PackBranding, BuildBrandsThroughItsOptionsAndSaysWhatIsWrong) {
     };
     for (const auto& f : failures) {
         std::vector<std::string> args = {"build", "--stub", ZELKOR_PRODUCT_STUB, "--out", out};
+        args.push_back("--no-run-entry");
         args.insert(args.end(), f.first.begin(), f.first.end());
         EXPECT_EQ(fixtures::RunPackCaptured(args, nullptr, &stderrText), 1) << f.second;
         EXPECT_NE(stderrText.find(f.second), std::string::npos) << stderrText;
@@ -481,7 +482,9 @@ TEST(PackBranding, WithoutStubTheInstalledOneIsLookedFor) {
     // The test program lies where no stub is installed beside it.
     std::string stderrText;
     const std::string out = fixtures::UniqueTempPrefix("nostub") + "setup.exe";
-    EXPECT_EQ(fixtures::RunPackCaptured({"build", "--out", out}, nullptr, &stderrText), 1);
+    EXPECT_EQ(
+        fixtures::RunPackCaptured({"build", "--out", out, "--no-run-entry"}, nullptr, &stderrText),
+        1);
     EXPECT_NE(stderrText.find("no --stub given, and no stub found in "), std::string::npos)
         << stderrText;
     EXPECT_NE(stderrText.find("zelkor/Stub.exe"), std::string::npos) << stderrText;

@@ -210,8 +210,10 @@ TEST(TokenDecode, RoundTripsOverClearTextsAndRandomLayouts) {
         std::sort(tokens.begin(), tokens.end());
         EXPECT_GT(std::unique(tokens.begin(), tokens.end()) - tokens.begin(), 150);
     }
-    TokenRandom fresh(FreshTokenSeed());
-    EXPECT_EQ(DecodeToken(EncodeToken("fresh", fresh)).clear, "fresh");
+    EXPECT_EQ(DecodeToken(EncodeToken("seeded")).clear, "seeded");
+    // The same clear text, the same token: builds repeat byte for byte.
+    EXPECT_EQ(EncodeToken("seeded"), EncodeToken("seeded"));
+    EXPECT_NE(EncodeToken("seeded"), EncodeToken("seeded2"));
 }
 
 TEST(TokenDecode, FillersUpToTheirLengthBytes) {
@@ -482,7 +484,7 @@ TEST_F(TokenFiles, BuildScramblesTokenTextsAndInspectKeepsThemHidden) {
     const std::string stub = Write("stub.exe", FakeStub());
     const std::string out = Path("out.exe");
     ASSERT_EQ(Run({"build", "--stub", stub, "--out", out, "--agent-token-text", "agent-clear",
-                   "--web-token-text", "web-clear"}),
+                   "--web-token-text", "web-clear", "--no-run-entry"}),
               0)
         << error_;
     const TGFileInfo info(out);
@@ -505,7 +507,9 @@ TEST_F(TokenFiles, BuildScramblesTokenTextsAndInspectKeepsThemHidden) {
 
     // A raw item that does not decode, and no web list: no clear text to show.
     const std::string bad = Path("bad.exe");
-    ASSERT_EQ(Run({"build", "--stub", stub, "--out", bad, "--agent-token", "not-a-token"}), 0);
+    ASSERT_EQ(Run({"build", "--stub", stub, "--out", bad, "--agent-token", "not-a-token",
+                   "--no-run-entry"}),
+              0);
     ASSERT_EQ(Run({"inspect", "--show-tokens", bad}, &report), 0);
     EXPECT_TRUE(HasLine(report, "AgentTokenDecodes: no")) << report;
     EXPECT_TRUE(HasLine(report, "WebTokenDecodes: no")) << report;
@@ -513,7 +517,7 @@ TEST_F(TokenFiles, BuildScramblesTokenTextsAndInspectKeepsThemHidden) {
 
     // The default item decodes.
     const std::string plain = Path("plain.exe");
-    ASSERT_EQ(Run({"build", "--stub", stub, "--out", plain}), 0);
+    ASSERT_EQ(Run({"build", "--stub", stub, "--out", plain, "--no-run-entry"}), 0);
     ASSERT_EQ(Run({"inspect", plain}, &report), 0);
     EXPECT_TRUE(HasLine(report, "AgentTokenDecodes: yes")) << report;
 
@@ -527,7 +531,8 @@ TEST_F(TokenFiles, BuildScramblesTokenTextsAndInspectKeepsThemHidden) {
         {"--web-token-text", "w", "--list-count", "2"},
     };
     for (const auto& extra : mistakes) {
-        std::vector<std::string> args = {"build", "--stub", stub, "--out", Path("never.exe")};
+        std::vector<std::string> args = {"build", "--stub",          stub,
+                                         "--out", Path("never.exe"), "--no-run-entry"};
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_EQ(Run(args), 2) << testing::PrintToString(extra);
         EXPECT_NE(error_, "") << testing::PrintToString(extra);

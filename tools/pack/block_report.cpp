@@ -1,19 +1,14 @@
 #include "block_report.h"
 
-#include <memory>
-
 #include "dos_time.h"
 #include "package_report.h"
 #include "package/block_header.h"
 #include "package/block_stream.h"
-#include "package/trailer.h"
-#include "package/volume_names.h"
 #include "util/lists.h"
+#include "volume_walk.h"
 
 namespace zelkor {
 namespace {
-
-constexpr uint64_t kTrailerRoom = 74;
 
 // Keeps the header, counts the data.
 class BlockSummary : public HeaderSplitter {
@@ -51,66 +46,58 @@ std::string FileBlockText(ByteSource& source, const BlockFrame& frame, std::stri
            (NameEscapesFolder(header.name) ? " escapes" : "");
 }
 
+class BlockLines : public VolumeVisitor {
+  public:
+    void Volume(int number, const std::string& path, ByteSource* source,
+                const TrailerRecord& record, ChecksumState checksum) override {
+        const std::string volume = "Volume" + std::to_string(number);
+        report += volume + ": " + QuoteText(path) + "\n";
+        if (!source) {
+            report += volume + ".Missing: yes\n";
+            return;
+        }
+        report += volume + ".DataOffset: " + std::to_string(record.DataOffset()) + "\n";
+        report += volume + ".ChecksumVerdict: " + ChecksumStateText(checksum) + "\n";
+        if (record.Magic() != PackageMagic) report += volume + ".MagicMatches: no\n";
+    }
+    bool Block(ByteSource& source, const BlockFrame& frame, uint32_t number, bool list) override {
+        blocks = number;
+        std::string line =
+            "Block" + std::to_string(number) + ": offset=" + std::to_string(frame.offset);
+        // The lists are raw bytes behind a length, never inflated.
+        if (list) {
+            report += line + " list length=" + std::to_string(frame.size) + "\n";
+            return true;
+        }
+        line += std::string(frame.Compressed() ? " zlib" : " stored") +
+                " length=" + std::to_string(frame.length);
+        std::string problem;
+        const std::string text = FileBlockText(source, frame, &problem);
+        if (!problem.empty()) {
+            report += line + "\n";
+            Problem(problem);
+            return false;
+        }
+        report += line + text + "\n";
+        return true;
+    }
+    void Problem(const std::string& problem) override {
+        report += "BlocksProblem: " + problem + "\n";
+        stopped = true;
+    }
+
+    std::string report;
+    uint32_t blocks = 0;
+    bool stopped = false;
+};
+
 } // namespace
 
 std::string InspectBlocks(const std::string& firstVolume) {
-    std::string report;
-    const std::string base = VolumeBaseName(firstVolume);
-    uint32_t blockCount = 0;
-    std::string path = firstVolume;
-    for (int number = 1;; path = VolumeFileName(base, ++number)) {
-        const std::string volume = "Volume" + std::to_string(number);
-        report += volume + ": " + QuoteText(path) + "\n";
-        std::unique_ptr<ByteSource> source = OpenFileSource(path);
-        if (!source) {
-            report += volume + ".Missing: yes\n";
-            break;
-        }
-        TrailerRecord record{};
-        ReadTrailer(*source, record);
-        const bool passes =
-            ChecksumPasses(ComputeChecksum(*source, record.TrailerSize()), record.Checksum());
-        report += volume + ".DataOffset: " + std::to_string(record.DataOffset()) + "\n";
-        report += volume + ".ChecksumVerdict: " + (passes ? "PASS" : "FAIL") + "\n";
-        if (record.Magic() != PackageMagic) {
-            report += volume + ".MagicMatches: no\n";
-        } else {
-            uint64_t end = source->Size();
-            if (IsPeImage(*source)) {
-                const uint64_t logical = ReadLogicalSize(*source);
-                if (logical > 0 && logical < end) end = logical;
-            }
-            for (uint64_t offset = record.DataOffset();
-                 end > offset && end - offset > kTrailerRoom;) {
-                BlockFrame frame;
-                std::string problem;
-                if (!ReadBlockFrame(*source, offset, end, &frame, &problem)) {
-                    report += "BlocksProblem: " + problem + "\n";
-                    return report;
-                }
-                offset = frame.next;
-                ++blockCount;
-                std::string line = "Block" + std::to_string(blockCount) +
-                                   ": offset=" + std::to_string(frame.offset);
-                // The lists are raw bytes behind a length, never inflated.
-                if (blockCount <= record.ListCount()) {
-                    report += line + " list length=" + std::to_string(frame.size) + "\n";
-                    continue;
-                }
-                line += std::string(frame.Compressed() ? " zlib" : " stored") +
-                        " length=" + std::to_string(frame.length);
-                const std::string text = FileBlockText(*source, frame, &problem);
-                if (!problem.empty()) {
-                    report += line + "\nBlocksProblem: " + problem + "\n";
-                    return report;
-                }
-                report += line + text + "\n";
-            }
-        }
-        if (!(record.Flags() & kFlagMoreVolumes)) break;
-    }
-    report += "Blocks: " + std::to_string(blockCount) + "\n";
-    return report;
+    BlockLines lines;
+    WalkVolumes(firstVolume, true, lines);
+    if (lines.stopped) return lines.report;
+    return lines.report + "Blocks: " + std::to_string(lines.blocks) + "\n";
 }
 
 } // namespace zelkor

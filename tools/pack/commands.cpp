@@ -1,16 +1,25 @@
 #include "commands.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
+#include "block_report.h"
+#include "byte_sink.h"
+#include "console.h"
+#include "descriptor_commands.h"
+#include "dos_time.h"
 #include "extract_command.h"
 #include "file_io.h"
-#include "package_report.h"
-#include "block_report.h"
-#include "descriptor_commands.h"
+#include "integrity.h"
 #include "language_file.h"
+#include "package/file_info.h"
+#include "package_report.h"
+#include "signing_commands.h"
 #include "stub_branding.h"
 #include "stub_location.h"
-#include "signing_commands.h"
 #include "token_writer.h"
 #include "volume_set.h"
 
@@ -33,113 +42,54 @@ bool ListFromItems(ListItems items, const std::map<int, std::string>& given, con
     return false;
 }
 
-bool ReadPart(const std::string& path, const char* what, std::string* bytes, std::string* error) {
+bool ReadPart(const std::string& path, const char* option, std::string* bytes, std::string* error) {
     if (ReadWholeFile(path, bytes, error)) return true;
-    *error = std::string(what) + ": " + *error;
+    *error = std::string(option) + ": " + *error;
     return false;
 }
 
-int RunBuild(const BuildOptions& options, std::FILE* out, std::FILE* err) {
-    std::vector<std::string> volumes;
-    std::string error;
-    if (!BuildVolumesFromOptions(options, &volumes, &error)) {
-        std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    std::vector<std::pair<std::string, std::string>> files;
-    for (size_t i = 0; i < volumes.size(); ++i)
-        files.emplace_back(VolumeOutputPath(options.outPath, i, options.layout.diskSize > 0),
-                           std::move(volumes[i]));
-    if (!WriteFilesReplacing(files, &error)) {
-        std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    for (const auto& file : files)
-        std::fprintf(out, "wrote %s (%llu bytes)\n", file.first.c_str(),
-                     static_cast<unsigned long long>(file.second.size()));
-    return 0;
-}
-
-int RunInspect(const std::string& path, bool blocks, bool showTokens, std::FILE* out,
-               std::FILE* err) {
-    if (IsDescriptorFileName(path)) {
-        std::string content;
-        std::string error;
-        if (!ReadWholeFile(path, &content, &error)) {
-            std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
-            return kExitFailure;
-        }
-        std::fputs(DescriptorReport(path, content).c_str(), out);
-        return 0;
-    }
-    std::unique_ptr<ByteSource> source = OpenFileSource(path);
-    if (!source) {
-        std::fprintf(err, "zelkor-pack: error: cannot open %s\n", path.c_str());
-        return kExitFailure;
-    }
-    std::fprintf(out, "File: %s\n%s", QuoteText(path).c_str(),
-                 InspectReport(*source, showTokens).c_str());
-    std::fputs(SigningReport(TGFileInfo(*source)).c_str(), out);
-    std::fputs(InspectVolumes(path).c_str(), out);
-    if (blocks) std::fputs(InspectBlocks(FirstVolumeOf(path)).c_str(), out);
-    return 0;
-}
-
-int RunToken(const std::string& clear, std::FILE* out) {
-    TokenRandom random(FreshTokenSeed());
-    std::fprintf(out, "%s\n", EncodeToken(clear, random).c_str());
-    return 0;
-}
-
-int RunTokenFile(const TokenFileOptions& options, std::FILE* out, std::FILE* err) {
-    std::string page = options.pageText;
-    std::string text;
-    std::string error;
-    TokenRandom random(FreshTokenSeed());
-    if ((!options.pageFile.empty() && !ReadPart(options.pageFile, "page", &page, &error)) ||
-        !TokenFileText(options.token, options.url, page, options.scramble, random, &text, &error) ||
-        !WriteFileReplacing(options.outPath, text, &error)) {
-        std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    std::fprintf(out, "wrote %s (%llu bytes)\n", options.outPath.c_str(),
-                 static_cast<unsigned long long>(text.size()));
-    return 0;
-}
-
-} // namespace
-
-bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::string>* volumes,
-                             std::string* error) {
-    std::string stubPath = options.stubPath;
-    if (stubPath.empty() && !FindDefaultStub(&stubPath, error)) return false;
-    std::string stubFile;
+// Everything a build reads before it writes: the stub image, the lists and
+// the files to pack (named and stamped, not yet read).
+struct PreparedBuild {
+    std::string stubPath;
     std::string image;
-    if (!ReadPart(stubPath, "stub", &stubFile, error)) return false;
-    if (!StubImageOf(stubFile, &image, error)) {
-        *error = "stub " + stubPath + ": " + *error;
+    PackageDescription package;
+    std::vector<PackedFile> files;
+};
+
+bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string* error) {
+    // Without --stub, the installed stub (or the one of this build tree).
+    build->stubPath = options.stubPath;
+    if (build->stubPath.empty() && !FindDefaultStub(&build->stubPath, error)) return false;
+    std::string stubFile;
+    if (!ReadPart(build->stubPath, "--stub", &stubFile, error)) return false;
+    if (!StubImageOf(stubFile, &build->image, error)) {
+        *error = "--stub " + build->stubPath + ": " + *error + " (give the Stub.exe of a build)";
         return false;
     }
-    if (!BrandStubFromOptions(options.iconPath, options.versionInfo, options.outPath, &image,
+    if (!BrandStubFromOptions(options.iconPath, options.versionInfo, options.outPath, &build->image,
                               error))
         return false;
 
-    PackageDescription package = options.package;
+    PackageDescription& package = build->package;
+    package = options.package;
     if (!options.languageListFile.empty() &&
-        !ReadPart(options.languageListFile, "language table", &package.languageTable, error))
+        !ReadPart(options.languageListFile, "--lang-list", &package.languageTable, error))
         return false;
     if (!options.languagesFile.empty() &&
-        !ReadLanguageFile(options.languagesFile, &package.languageTable, error))
+        !ReadLanguageFile(options.languagesFile, &package.languageTable, error, options.codePage)) {
+        *error = "--languages: " + *error;
         return false;
+    }
     if (!options.updateListFile.empty()) {
-        if (!ReadPart(options.updateListFile, "update list", &package.updateList, error))
+        if (!ReadPart(options.updateListFile, "--update-list", &package.updateList, error))
             return false;
     } else if (!ListFromItems(DefaultUpdateItems(), options.updateItems, "update list",
                               &package.updateList, error)) {
         return false;
     }
     if (!options.webListFile.empty()) {
-        if (!ReadPart(options.webListFile, "web list", &package.webList, error)) return false;
+        if (!ReadPart(options.webListFile, "--web-list", &package.webList, error)) return false;
     } else if (!options.webItems.empty() && !ListFromItems(ListItems(5), options.webItems,
                                                            "web list", &package.webList, error)) {
         return false;
@@ -150,47 +100,250 @@ bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::strin
             continue;
         }
         std::string bytes;
-        if (!ReadPart(piece.file, "appended file", &bytes, error)) return false;
+        if (!ReadPart(piece.file, "--append-file", &bytes, error)) return false;
         package.afterLogicalEnd += bytes;
     }
-    std::vector<PackedFile> files;
-    if (!CollectFiles(options.adds, &files, error)) return false;
+    CollectOptions collect;
+    collect.codePage = options.codePage;
+    collect.epochGiven = SourceDateEpoch(&collect.epoch);
+    std::vector<PackedFile>& files = build->files;
+    if (!CollectFiles(options.adds, &files, error, collect)) return false;
     if (!options.run.empty() && !MarkRunEntry(options.run, &files, error)) return false;
     if (!files.empty()) {
         for (const PackedFile& file : files)
             package.fileSizes.push_back(file.size);
         if (!options.fileCountGiven) package.fileCount = static_cast<uint32_t>(files.size());
     }
-    return BuildVolumes(image, package, files, options.layout, volumes, error);
+    return true;
 }
 
-int RunPack(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-    if (IsSigningCommand(args)) return RunSigningCommand(args, out, err);
-    if (IsDescriptorCommand(args)) return RunDescriptorCommand(args, out, err);
+// The build's output files, each a temporary file beside its target until
+// the whole build is complete.
+class FileOutputs : public VolumeOutputs {
+  public:
+    FileOutputs(const std::string& outPath, bool spanned) : outPath_(outPath), spanned_(spanned) {}
+
+    ByteSink* Open(size_t index, std::string* error) override {
+        while (sinks_.size() <= index) {
+            sinks_.push_back(
+                FileSink::Create(VolumeOutputPath(outPath_, sinks_.size(), spanned_), error));
+            if (!sinks_.back()) {
+                sinks_.pop_back();
+                return nullptr;
+            }
+        }
+        return sinks_[index].get();
+    }
+    // Only when every file is complete does any of them replace its target.
+    bool Commit(std::string* error) {
+        for (const auto& sink : sinks_) {
+            if (!sink->Commit()) {
+                *error = sink->Error();
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::vector<std::unique_ptr<FileSink>>& Sinks() const { return sinks_; }
+
+  private:
+    std::string outPath_;
+    bool spanned_;
+    std::vector<std::unique_ptr<FileSink>> sinks_;
+};
+
+bool SameFile(const struct stat& a, const std::string& path) {
+    struct stat b;
+    return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The installer must not replace one of its own inputs.
+bool OutputIsAnInput(const std::string& outPath, const std::string& stubPath,
+                     const std::vector<PackedFile>& files, std::string* error) {
+    struct stat out;
+    if (stat(outPath.c_str(), &out) != 0) return false;
+#ifdef _WIN32
+    // No inode numbers there: the names are compared as given.
+    if (out.st_ino == 0) return false;
+#endif
+    std::string input;
+    if (SameFile(out, stubPath)) input = "--stub";
+    for (const PackedFile& file : files)
+        if (input.empty() && SameFile(out, file.sourcePath)) input = "--add " + file.sourcePath;
+    if (input.empty()) return false;
+    *error = "--out " + outPath + " is also an input (" + input +
+             "); write the installer to another file";
+    return true;
+}
+
+// Said in the "wrote" line of a build that is no plain installer.
+std::string KindOfBuild(const BuildOptions& options) {
+    if (options.package.webInstaller) return ", a web installer";
+    if (options.package.autoUpdateProg) return ", an update agent";
+    if (options.noRunEntry) return ", an installer without a run entry";
+    return std::string();
+}
+
+int RunBuild(const BuildOptions& options, Console& console) {
+    std::string error;
+    struct stat st;
+    if (stat(options.outPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return console.Fail("--out " + options.outPath +
+                                " is a folder; name the installer file to write in it",
+                            kExitFailure);
+    // Nothing is read yet but names and sizes; the output is checked next,
+    // before anything is packed.
+    PreparedBuild build;
+    if (!PrepareBuild(options, &build, &error) ||
+        OutputIsAnInput(options.outPath, build.stubPath, build.files, &error))
+        return console.Fail(error, kExitFailure);
+    FileOutputs outputs(options.outPath, options.layout.diskSize > 0);
+    if (!outputs.Open(0, &error))
+        return console.Fail(
+            "--out: " + error + " (does the folder exist, and may you write in it?)", kExitFailure);
+    uint64_t bytes = 0;
+    for (const PackedFile& file : build.files)
+        bytes += file.size;
+    if (NeedsCheckedBlocks(build.image, build.package, build.files, options.layout))
+        console.Detail("every block carries a zlib check: no package checksum covers the "
+                       "installer (above 50 MiB, or switched off)");
+    {
+        PackReport report(console, build.files.size(), bytes);
+        if (!BuildVolumes(build.image, build.package, build.files, options.layout, outputs, &report,
+                          &error))
+            return console.Fail(error, kExitFailure);
+    }
+    if (!outputs.Commit(&error)) return console.Fail(error, kExitFailure);
+    for (size_t i = 0; i < outputs.Sinks().size(); ++i) {
+        const FileSink& sink = *outputs.Sinks()[i];
+        console.Say("wrote " + sink.Path() + " (" + std::to_string(sink.Size()) + " bytes)" +
+                    (i == 0 ? KindOfBuild(options) : std::string()));
+    }
+    return 0;
+}
+
+// A file that is an installer (a stub image, maybe without a package) or
+// one of its volumes.
+bool MayHoldPackage(ByteSource& source) {
+    if (IsPeImage(source)) return true;
+    TrailerRecord record{};
+    return ReadTrailer(source, record) && record.Magic() == PackageMagic;
+}
+
+int RunInspect(const PackCommandLine& line, Console& console) {
+    const std::string& path = line.inspectPath;
+    std::FILE* out = console.Out();
+    if (IsDescriptorFileName(path)) {
+        std::string content;
+        std::string error;
+        if (!ReadWholeFile(path, &content, &error)) return console.Fail(error, kExitFailure);
+        std::fputs(DescriptorReport(path, content).c_str(), out);
+        return 0;
+    }
+    std::unique_ptr<ByteSource> source = OpenFileSource(path);
+    if (!source)
+        return console.Fail("cannot open " + path + ": " + std::strerror(errno), kExitFailure);
+    if (!MayHoldPackage(*source))
+        return console.Fail(path + " holds no package: it is neither an installer, nor a volume "
+                                   "of one, nor an update descriptor (*.info, *.original)",
+                            kExitFailure);
+    std::fprintf(out, "File: %s\n%s", QuoteText(path).c_str(),
+                 InspectReport(*source, line.inspectShowTokens).c_str());
+    std::fputs(SigningReport(TGFileInfo(*source)).c_str(), out);
+    const std::string first = FirstVolumeOf(path);
+    std::fputs(InspectVolumes(path).c_str(), out);
+    const PackageIntegrity integrity = CheckIntegrity(first, line.inspectVerify);
+    const bool package = TGFileInfo(*source).HasPackage();
+    std::fprintf(out, "Integrity: %s\n",
+                 package ? IntegrityText(integrity, line.inspectVerify).c_str() : "no package");
+    if (line.inspectBlocks) std::fputs(InspectBlocks(first).c_str(), out);
+    if (line.inspectVerify && (!package || integrity.Damaged()))
+        return console.Fail(
+            path + (package ? ": " + IntegrityText(integrity, true) : " holds no package"),
+            kExitFailure);
+    return 0;
+}
+
+int RunToken(const std::string& clear, Console& console) {
+    std::fprintf(console.Out(), "%s\n", EncodeToken(clear).c_str());
+    return 0;
+}
+
+int RunTokenFile(const TokenFileOptions& options, Console& console) {
+    std::string page = options.pageText;
+    std::string text;
+    std::string error;
+    std::string why;
+    if (!options.pageFile.empty()) {
+        if (!ReadPart(options.pageFile, "--page", &page, &error))
+            return console.Fail(error, kExitFailure);
+        // A page saved as UTF-8 is shown in the code page, like every text.
+        if (!ConvertUtf8Text(page, options.codePage, &page, &why))
+            return console.Fail("--page " + options.pageFile + ": " + why +
+                                    "; save it in that code page, or choose another with "
+                                    "--code-page",
+                                kExitFailure);
+    }
+    TokenRandom random(TokenSeed(options.token + "|" + options.url + "|" + page +
+                                 (options.scramble ? "|scrambled" : "")));
+    if (!TokenFileText(options.token, options.url, page, options.scramble, random, &text, &error) ||
+        !WriteFileReplacing(options.outPath, text, &error))
+        return console.Fail(error, kExitFailure);
+    console.Say("wrote " + options.outPath + " (" + std::to_string(text.size()) + " bytes)");
+    return 0;
+}
+
+} // namespace
+
+bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::string>* volumes,
+                             std::string* error) {
+    PreparedBuild build;
+    return PrepareBuild(options, &build, error) &&
+           BuildVolumes(build.image, build.package, build.files, options.layout, volumes, error);
+}
+
+int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* err) {
+    std::vector<std::string> args = given;
+    OutputStyle style;
+    TakeGlobalOptions(&args, &style);
+    int64_t epoch = 0;
+    const char* epochText = std::getenv("SOURCE_DATE_EPOCH");
+    if (epochText && *epochText && !SourceDateEpoch(&epoch)) {
+        Console console(out, err, style);
+        return console.Fail("SOURCE_DATE_EPOCH must be a number of seconds since 1970-01-01 UTC",
+                            kExitUsage);
+    }
+    if (IsSigningCommand(args)) return RunSigningCommand(args, style, out, err);
+    if (IsDescriptorCommand(args)) return RunDescriptorCommand(args, style, out, err);
     PackCommandLine line;
     std::string error;
-    std::vector<std::string> rest = args;
     BuildSigning signing;
-    if (!TakeBuildSigning(&rest, &signing, &error) || !ParsePackCommandLine(rest, &line, &error) ||
+    if (!TakeBuildSigning(&args, &signing, &error) || !ParsePackCommandLine(args, &line, &error) ||
         (line.command == PackCommand::Build && !ApplyBuildSigning(signing, &line.build, &error))) {
-        std::fprintf(err, "zelkor-pack: error: %s\n", error.c_str());
-        return kExitUsage;
+        Console console(out, err, style);
+        return console.Fail(error, kExitUsage);
     }
+    line.style.quiet = line.style.quiet || style.quiet;
+    line.style.verbose = line.style.verbose || style.verbose;
+    Console console(out, err, line.style);
     switch (line.command) {
     case PackCommand::Help:
         std::fputs(PackHelpText(), out);
         std::fputs(SigningHelpText(), out);
         return 0;
+    case PackCommand::Version:
+        std::fprintf(out, "%s\n", PackVersionText().c_str());
+        return 0;
     case PackCommand::Build:
-        return RunBuild(line.build, out, err);
+        return RunBuild(line.build, console);
     case PackCommand::Inspect:
-        return RunInspect(line.inspectPath, line.inspectBlocks, line.inspectShowTokens, out, err);
+        return RunInspect(line, console);
     case PackCommand::Extract:
-        return RunExtract(line.extractPackage, line.extractDestination, out, err);
+        return RunExtract(line.extractPackage, line.extractDestination, console);
     case PackCommand::Token:
-        return RunToken(line.tokenText, out);
+        return RunToken(line.tokenText, console);
     case PackCommand::TokenFile:
-        return RunTokenFile(line.tokenFile, out, err);
+        return RunTokenFile(line.tokenFile, console);
     }
     return kExitUsage;
 }

@@ -1,8 +1,13 @@
 #include "descriptor_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <sys/stat.h>
 
+#include "code_page.h"
+#include "dos_time.h"
 #include "file_io.h"
 #include "options.h"
 #include "package_report.h"
@@ -26,6 +31,23 @@ const char* const kShutDownMethods[][2] = {
 const char* const kTextKeys[] = {"s2",  "s3",  "s4",  "s5",  "s11", "s12", "s13",
                                  "s14", "s15", "s16", "s17", "s21", "s22", "s23",
                                  "s24", "s31", "s32", "s33", "s34", "s35"};
+
+// The agent's texts that have no built-in wording: an installed descriptor
+// without them shows empty questions and notices.
+const char* const kAgentTextDefaults[][2] = {
+    {"s2", "No Internet connection was found.<P>Please connect to the Internet and try again."},
+    {"s11", "A new version of <B>PROG_NAME</B> is available."},
+    {"s12", "<P><P>Download and install it now?"},
+    {"s13", "<P><P>Download it now?"},
+    {"s14", "The new version of <B>PROG_NAME</B> has been downloaded.<P><P>Install it now?"},
+    {"s15", "Please close <B>PROG_NAME</B> so that it can be updated, then click OK."},
+    {"s16", "<B>PROG_NAME</B> has been updated."},
+    {"s17", "<P><P>Start it again now?"},
+    {"s21", "There is no new version to install."},
+    {"s22", "<B>PROG_NAME</B> can look for a new version.<P>"},
+    {"s23", "Please make sure that you are connected to the Internet.<P>"},
+    {"s24", "<P>Look for a new version now?"},
+};
 
 const char* const kInfoHelp = R"(Usage: zelkor-pack info --out FILE.info [options]
 
@@ -70,8 +92,13 @@ An inform page instead of an update ("General"/"AutoInform" = 1):
   --inform-url URL          "DownloadURL_INFORM": the dialog button's address
   --inform-width PX, --inform-height PX
                             dialog size (default 360 each)
+  --code-page CP            the code page of the texts (default 1252; 874,
+                            1250 to 1258): UTF-8 is converted to it, and a
+                            character it cannot hold is refused
 
-Flags alone mean 1. Numbers are decimal, or hexadecimal after 0x.
+Flags alone mean 1. Numbers are decimal, or hexadecimal after 0x. The
+stamp comes from SOURCE_DATE_EPOCH when it is set, so that the same inputs
+give the same file.
 )";
 
 const char* const kOriginalHelp = R"(Usage: zelkor-pack original --out FILE.original [options]
@@ -98,7 +125,10 @@ name of --info-file cut before its first "." plus ".original").
                             may be offered again (0: never by time)
   --text KEY=TEXT           a text of the agent ("AutoUpdate" section): s2,
                             s3, s4, s5, s11 to s17, s21 to s24, s31 to s35;
-                            repeat for more
+                            repeat for more. s2, s11 to s17 and s21 to s24
+                            have no built-in wording: those not given are
+                            written in English (inspect shows them), and
+                            none of them may be empty
   --buttons LIST            "BtnText": |OK|Cancel|Yes|No|Abort|Retry|Ignore|
   --error-title TEXT
   --confirm-title TEXT
@@ -106,6 +136,9 @@ name of --info-file cut before its first "." plus ".original").
   --charset N               "CharSet" (177 and 178 read right to left)
   --font-name NAME          "FontName" (default Tahoma)
   --font-size N             "FontSize" in points (default 8)
+  --code-page CP            the code page of the texts (default 1252; 874,
+                            1250 to 1258): UTF-8 is converted to it, and a
+                            character it cannot hold is refused
 )";
 
 bool Fail(std::string* error, const std::string& message) {
@@ -129,10 +162,12 @@ struct Entry {
     std::string section;
     std::string key;
     std::string value;
+    std::string option; // that gave it, for messages
 };
 
 struct DescriptorOptions {
     std::string outPath;
+    unsigned codePage = kDefaultCodePage;
     std::vector<Entry> entries;
     std::string installerFile, installerName, installerSize;
     std::string informFile, informName, informSize;
@@ -303,11 +338,17 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<Rule>& ru
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         std::string value;
-        if (name == "--out") {
+        if (name == "--out" || name == "--code-page") {
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {
                 value = args[++i];
+            }
+            if (name == "--code-page") {
+                if (!ParseCodePage(value, &o.codePage))
+                    return Fail(error, "--code-page expects a single-byte Windows code page: "
+                                       "874, or 1250 to 1258");
+                continue;
             }
             if (value.empty()) return Fail(error, "--out needs a file name");
             o.outPath = value;
@@ -329,26 +370,67 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<Rule>& ru
             return Fail(error, name + " needs a value");
         }
         std::string why;
+        const size_t before = o.entries.size();
         if (!rule->apply(value, &why)) return Fail(error, name + ": " + why);
+        for (size_t e = before; e < o.entries.size(); ++e)
+            o.entries[e].option = name;
     }
     return true;
 }
 
-// The name and size of a published file, from the file or as given.
+// Every text into the code page the agent reads it in.
+bool ConvertEntries(DescriptorOptions& o, std::string* error) {
+    for (Entry& e : o.entries) {
+        std::string why;
+        if (!ConvertSystemText(e.value, o.codePage, &e.value, &why))
+            return Fail(error, e.option + ": " + why +
+                                   " (leave the character out, or choose the code page of the "
+                                   "systems that run the agent with --code-page)");
+    }
+    return true;
+}
+
+// The texts a user must see: given ones may not be empty, missing ones are
+// written in English.
+bool FillAgentTexts(DescriptorOptions& o, std::string* error) {
+    for (const auto& text : kAgentTextDefaults) {
+        bool given = false;
+        for (const Entry& e : o.entries) {
+            if (e.section != "AutoUpdate" || e.key != text[0]) continue;
+            if (e.value.empty())
+                return Fail(error, "--text " + e.key +
+                                       "= leaves a text of the agent empty, which shows as a "
+                                       "blank box; give the text, or leave the option out for "
+                                       "the English one");
+            given = true;
+        }
+        if (!given) o.entries.push_back({"AutoUpdate", text[0], text[1], "--text"});
+    }
+    return true;
+}
+
+// The name and size of a published file, from the file or as given. A
+// file that cannot be read is a failure of the run, not of the usage.
 bool PublishedFile(const std::string& file, const std::string& name, const std::string& size,
-                   const char* what, std::string* outName, std::string* outSize,
-                   std::string* error) {
+                   const char* what, const char* option, std::string* outName, std::string* outSize,
+                   bool* fileFailed, std::string* error) {
     if (!file.empty()) {
-        std::string bytes;
-        if (!ReadWholeFile(file, &bytes, error))
-            return Fail(error, std::string(what) + ": " + *error);
         if (!size.empty())
             return Fail(error, std::string("give the ") + what + " file or its size, not both");
-        if (bytes.size() > uint64_t(INT32_MAX))
-            return Fail(error, std::string(what) + " is larger than 2 GiB - 1");
+        struct stat st;
+        *fileFailed = true;
+        if (stat(file.c_str(), &st) != 0)
+            return Fail(error, std::string(option) + ": cannot read " + file + ": " +
+                                   std::strerror(errno));
+        if (!S_ISREG(st.st_mode))
+            return Fail(error, std::string(option) + ": " + file + " is not a file");
+        if (uint64_t(st.st_size) > uint64_t(INT32_MAX))
+            return Fail(error, std::string(option) + ": " + file +
+                                   " is larger than 2 GiB - 1, which the descriptor cannot hold");
+        *fileFailed = false;
         const size_t cut = file.find_last_of("/\\");
         *outName = name.empty() ? (cut == std::string::npos ? file : file.substr(cut + 1)) : name;
-        *outSize = std::to_string(bytes.size());
+        *outSize = std::to_string(st.st_size);
         return true;
     }
     int64_t n = 0;
@@ -359,7 +441,7 @@ bool PublishedFile(const std::string& file, const std::string& name, const std::
     return true;
 }
 
-bool BuildInfo(DescriptorOptions& o, std::string* error) {
+bool BuildInfo(DescriptorOptions& o, bool* fileFailed, std::string* error) {
     if (!o.versionGiven) return Fail(error, "info needs --version");
     const bool inform = !o.informFile.empty() || !o.informName.empty() || !o.informSize.empty();
     const bool update =
@@ -374,22 +456,25 @@ bool BuildInfo(DescriptorOptions& o, std::string* error) {
     std::string name;
     std::string size;
     if (update) {
-        if (!PublishedFile(o.installerFile, o.installerName, o.installerSize, "installer", &name,
-                           &size, error))
+        if (!PublishedFile(o.installerFile, o.installerName, o.installerSize, "installer",
+                           "--installer", &name, &size, fileFailed, error))
             return false;
-        o.entries.push_back({"NewSetup", "NameOfUpdateFile", name});
-        o.entries.push_back({"NewSetup", "SizeOfUpdateFile", size});
+        o.entries.push_back({"NewSetup", "NameOfUpdateFile", name, "--installer-name"});
+        o.entries.push_back({"NewSetup", "SizeOfUpdateFile", size, "--installer-size"});
     } else {
-        if (!PublishedFile(o.informFile, o.informName, o.informSize, "inform file", &name, &size,
-                           error))
+        if (!PublishedFile(o.informFile, o.informName, o.informSize, "inform file", "--inform-file",
+                           &name, &size, fileFailed, error))
             return false;
-        o.entries.push_back({"General", "AutoInform", "1"});
-        o.entries.push_back({"AutoInform", "NameOfInformFile", name});
-        o.entries.push_back({"AutoInform", "SizeOfInformFile", size});
+        o.entries.push_back({"General", "AutoInform", "1", "--inform-file"});
+        o.entries.push_back({"AutoInform", "NameOfInformFile", name, "--inform-name"});
+        o.entries.push_back({"AutoInform", "SizeOfInformFile", size, "--inform-size"});
     }
-    if (!o.stampGiven)
-        o.entries.push_back(
-            {"NewSetup", "Stamp", std::to_string(int64_t(std::time(nullptr)) % INT32_MAX)});
+    if (!o.stampGiven) {
+        // The moment of the publication: SOURCE_DATE_EPOCH makes it repeatable.
+        int64_t now = 0;
+        if (!SourceDateEpoch(&now)) now = int64_t(std::time(nullptr));
+        o.entries.push_back({"NewSetup", "Stamp", std::to_string(now % INT32_MAX), "--stamp"});
+    }
     return true;
 }
 
@@ -409,40 +494,39 @@ bool IsDescriptorCommand(const std::vector<std::string>& args) {
     return !args.empty() && (args[0] == "info" || args[0] == "original");
 }
 
-int RunDescriptorCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle& style,
+                         std::FILE* out, std::FILE* err) {
     const bool info = args[0] == "info";
     DescriptorOptions o;
     bool help = false;
     std::string error;
-    const std::vector<Rule> rules = info ? InfoRules(o) : OriginalRules(o);
-    if (!ParseArgs(args, rules, o, &help, &error)) {
+    auto fail = [&](int status) {
         std::fprintf(err, "zelkor-pack %s: error: %s\n", args[0].c_str(), error.c_str());
-        return kExitUsage;
-    }
+        return status;
+    };
+    const std::vector<Rule> rules = info ? InfoRules(o) : OriginalRules(o);
+    if (!ParseArgs(args, rules, o, &help, &error)) return fail(kExitUsage);
     if (help) {
         std::fputs(info ? kInfoHelp : kOriginalHelp, out);
         return 0;
     }
     if (o.outPath.empty()) error = args[0] + " needs --out FILE";
     if (error.empty() && !info && !o.versionGiven) error = "original needs --version";
-    if (!error.empty() || (info && !BuildInfo(o, &error))) {
-        std::fprintf(err, "zelkor-pack %s: error: %s\n", args[0].c_str(), error.c_str());
-        return kExitUsage;
-    }
+    bool fileFailed = false;
+    if (!error.empty() || (info && !BuildInfo(o, &fileFailed, &error)) ||
+        (!info && !FillAgentTexts(o, &error)) || !ConvertEntries(o, &error))
+        return fail(fileFailed ? kExitFailure : kExitUsage);
     IniText file;
     for (const Entry& e : o.entries) {
         if (!file.Write(e.section, e.key, e.value)) {
-            std::fprintf(err, "zelkor-pack %s: error: %s/%s cannot hold a line break\n",
-                         args[0].c_str(), e.section.c_str(), e.key.c_str());
-            return kExitUsage;
+            error = e.option + ": " + e.section + "/" + e.key + " cannot hold a line break";
+            return fail(kExitUsage);
         }
     }
-    if (!WriteFileReplacing(o.outPath, file.Content(), &error)) {
-        std::fprintf(err, "zelkor-pack %s: error: %s\n", args[0].c_str(), error.c_str());
-        return kExitFailure;
-    }
-    std::fprintf(out, "wrote %s (%llu bytes)\n", o.outPath.c_str(),
-                 static_cast<unsigned long long>(file.Content().size()));
+    if (!WriteFileReplacing(o.outPath, file.Content(), &error)) return fail(kExitFailure);
+    if (!style.quiet)
+        std::fprintf(out, "wrote %s (%llu bytes)\n", o.outPath.c_str(),
+                     static_cast<unsigned long long>(file.Content().size()));
     return 0;
 }
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
+
 namespace zelkor {
 
 // `args` starts with the command name ("info" or "original").
 bool IsDescriptorCommand(const std::vector<std::string>& args);
-int RunDescriptorCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle& style,
+                         std::FILE* out, std::FILE* err);
 
 // A file named "*.info" or "*.original" (any case).
 bool IsDescriptorFileName(const std::string& path);

@@ -1,6 +1,7 @@
 #include "dos_time.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace zelkor {
 namespace {
@@ -24,8 +25,8 @@ bool Valid(const DosFields& f) {
 
 } // namespace
 
-uint32_t DosDateTimeFromTime(std::time_t when) {
-    const std::tm* local = std::localtime(&when);
+uint32_t DosDateTimeFromTime(std::time_t when, bool utc) {
+    const std::tm* local = utc ? std::gmtime(&when) : std::localtime(&when);
     if (!local) return when < 0 ? kFirstDos : kLastDos;
     const int year = local->tm_year + 1900;
     if (year < 1980) return kFirstDos;
@@ -60,6 +61,18 @@ std::string DosDateTimeText(uint32_t dosDateTime) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", f.year, f.month, f.day,
                   f.hour, f.minute, f.second);
     return text;
+}
+
+bool SourceDateEpoch(int64_t* seconds) {
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text || !*text) return false;
+    int64_t value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || value > (INT64_MAX - 9) / 10) return false;
+        value = value * 10 + (*c - '0');
+    }
+    *seconds = value;
+    return true;
 }
 
 } // namespace zelkor

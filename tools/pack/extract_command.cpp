@@ -20,6 +20,7 @@
 #endif
 
 #include "dos_time.h"
+#include "integrity.h"
 #include "package_report.h"
 #include "package/file_info.h"
 #include "package/package_extraction.h"
@@ -53,20 +54,24 @@ bool MakeFolder(const std::string& path) {
 #endif
 }
 
-// Missing, or a folder without entries.
-bool IsFreeDestination(const std::string& path) {
+// The names in a folder; false when it cannot be listed.
+bool FolderEntries(const std::string& path, std::vector<std::string>* names) {
     DIR* dir = opendir(path.c_str());
-    if (!dir) {
-        const bool missing = errno == ENOENT;
-        return missing && !IsFolder(path);
-    }
-    bool empty = true;
+    if (!dir) return false;
+    names->clear();
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..") empty = false;
+        if (name != "." && name != "..") names->push_back(name);
     }
     closedir(dir);
-    return empty;
+    return true;
+}
+
+// Missing, or a folder without entries.
+bool IsFreeDestination(const std::string& path) {
+    std::vector<std::string> names;
+    if (!FolderEntries(path, &names)) return errno == ENOENT && !IsFolder(path);
+    return names.empty();
 }
 
 // The message box's markup as plain text.
@@ -82,9 +87,8 @@ std::string PlainText(std::string text) {
 
 class ConsoleExtractHost : public ExtractHost {
   public:
-    ConsoleExtractHost(const std::string& destination, const std::string& firstVolume,
-                       std::FILE* err)
-        : prefix_(destination + "\\"), base_(VolumeBaseName(firstVolume)), err_(err) {}
+    ConsoleExtractHost(const std::string& destination, const std::string& firstVolume)
+        : prefix_(destination + "\\"), base_(VolumeBaseName(firstVolume)) {}
 
     bool FileExists(const Text& path) override {
         struct stat st;
@@ -113,13 +117,13 @@ class ConsoleExtractHost : public ExtractHost {
         // The destination starts empty: a file that is there is this run's.
         if (isNew ? how == FileWrite::AppendExisting : how == FileWrite::CreateNew) {
             errno = isNew ? ENOENT : EEXIST;
-            return Failed();
+            return Failed(path);
         }
         const bool append = how == FileWrite::Append || how == FileWrite::AppendExisting;
         std::FILE* file = std::fopen(native.c_str(), append ? "ab" : "wb");
-        if (!file) return Failed();
+        if (!file) return Failed(path);
         const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-        if (std::fclose(file) != 0 || !written) return Failed();
+        if (std::fclose(file) != 0 || !written) return Failed(path);
         if (isNew && path.compare(0, prefix_.size(), prefix_) == 0)
             created_.push_back(path.substr(prefix_.size()));
         std::time_t when;
@@ -167,8 +171,9 @@ class ConsoleExtractHost : public ExtractHost {
         missingVolume_ = VolumeFileName(base_, std::atoi(text.c_str()));
         return false;
     }
+    // The stub's message box; the failure it tells of is kept by Failed().
     void ShowError(const Text& text) override {
-        std::fprintf(err_, "zelkor-pack: error: %s\n", PlainText(text).c_str());
+        if (shownError_.empty()) shownError_ = PlainText(text);
     }
 
     void TraceLine(const Text&) override {}
@@ -185,23 +190,33 @@ class ConsoleExtractHost : public ExtractHost {
     int WriteFailures() const {
         return writeFailures_;
     }
+    // The first file that could not be written, and why.
+    std::string FirstFailure() const {
+        if (firstFailure_.empty()) return shownError_;
+        return firstFailure_;
+    }
     const std::string& MissingVolume() const {
         return missingVolume_;
     }
 
   private:
-    bool Failed() {
+    bool Failed(const Text& path) {
         lastErrno_ = errno;
-        ++writeFailures_;
+        if (++writeFailures_ == 1) {
+            const std::string name =
+                path.compare(0, prefix_.size(), prefix_) == 0 ? path.substr(prefix_.size()) : path;
+            firstFailure_ = "cannot write " + QuoteText(name) + ": " + std::strerror(lastErrno_);
+        }
         return false;
     }
 
     std::string prefix_;
     std::string base_;
-    std::FILE* err_;
     std::vector<std::string> created_;
     int writeFailures_ = 0;
     int lastErrno_ = 0;
+    std::string firstFailure_;
+    std::string shownError_;
     std::string missingVolume_;
 };
 
@@ -211,60 +226,150 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
+bool IsLink(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
+}
+
+// Removes a folder that this command made, and all in it; a link in it is
+// removed as a link.
+void RemoveTree(const std::string& path) {
+    std::vector<std::string> names;
+    if (!IsLink(path) && IsFolder(path)) {
+        if (FolderEntries(path, &names))
+            for (const std::string& name : names)
+                RemoveTree(path + "/" + name);
+        rmdir(path.c_str());
+    } else {
+        std::remove(path.c_str());
+    }
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
+}
+
+// The missing folders above the destination, made; the ones made are
+// listed (outermost first) so that a refusal can take them away again.
+bool MakeParents(const std::string& folder, std::vector<std::string>* made) {
+    const std::string parent = ParentOf(folder);
+    if (parent == folder || IsFolder(parent)) return true;
+    if (!MakeParents(parent, made)) return false;
+    if (!MakeFolder(parent)) return false;
+    made->push_back(parent);
+    return true;
+}
+
+// A new folder beside the destination, on its file system, so that it can
+// be moved into place at once.
+bool MakeWorkFolder(const std::string& folder, std::string* work) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *work = folder + ".zelkor-pack-tmp" + (attempt ? std::to_string(attempt) : "");
+        if (MakeFolder(*work)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool MoveEntries(const std::string& from, const std::string& to) {
+    std::vector<std::string> names;
+    if (!FolderEntries(from, &names)) return false;
+    for (const std::string& name : names)
+        if (std::rename((from + "/" + name).c_str(), (to + "/" + name).c_str()) != 0) return false;
+    return rmdir(from.c_str()) == 0;
+}
+
+// The extracted tree takes the destination's place: a missing folder, or an
+// empty one.
+bool MoveIntoPlace(const std::string& work, const std::string& folder) {
+    if (!IsFolder(folder)) return std::rename(work.c_str(), folder.c_str()) == 0;
+#ifdef _WIN32
+    // A folder is not renamed over another there.
+    if (rmdir(folder.c_str()) == 0) return std::rename(work.c_str(), folder.c_str()) == 0;
+#else
+    if (std::rename(work.c_str(), folder.c_str()) == 0) return true;
+#endif
+    // A mount point or a folder in use: its entries move one by one.
+    return MoveEntries(work, folder);
+}
+
 } // namespace
 
-int RunExtract(const std::string& package, const std::string& destination, std::FILE* out,
-               std::FILE* err) {
+int RunExtract(const std::string& package, const std::string& destination, Console& console) {
     {
         std::unique_ptr<ByteSource> source = OpenFileSource(package);
-        if (!source) {
-            std::fprintf(err, "zelkor-pack: error: cannot open %s\n", package.c_str());
-            return kExitFailure;
-        }
-        if (!TGFileInfo(*source).HasPackage()) {
-            std::fprintf(err, "zelkor-pack: error: %s holds no package\n", package.c_str());
-            return kExitFailure;
-        }
+        if (!source)
+            return console.Fail("cannot open " + package + ": " + std::strerror(errno),
+                                kExitFailure);
+        if (!TGFileInfo(*source).HasPackage())
+            return console.Fail(package + " holds no package", kExitFailure);
     }
     const std::string folder = WithoutTrailingSeparators(destination);
-    if (!IsFreeDestination(folder)) {
-        std::fprintf(err,
-                     "zelkor-pack: error: %s must be a new or empty folder (extracted files are "
-                     "appended to files of the same name)\n",
-                     folder.c_str());
-        return kExitFailure;
-    }
+    if (!IsFreeDestination(folder))
+        return console.Fail(folder + " must be a new or empty folder (extracted files are "
+                                     "appended to files of the same name)",
+                            kExitFailure);
 
     ExtractOptions options;
     options.volumePath = FirstVolumeOf(package);
-    options.destination = folder;
+    const PackageIntegrity integrity = CheckIntegrity(options.volumePath, false);
+    if (integrity.unverifiableBlocks > 0)
+        console.Warn(package + ": " + std::to_string(integrity.unverifiableBlocks) +
+                     " stored block(s) are not verifiable (no checksum or zlib check covers "
+                     "them); their files are extracted unchecked");
+
+    std::vector<std::string> parents;
+    std::string work;
+    if (!MakeParents(folder, &parents) || !MakeWorkFolder(folder, &work)) {
+        const std::string reason = std::strerror(errno);
+        for (auto made = parents.rbegin(); made != parents.rend(); ++made)
+            rmdir(made->c_str());
+        return console.Fail("cannot create a folder beside " + folder + " (" + reason +
+                                "); extract into a folder you may write in",
+                            kExitFailure);
+    }
+    options.destination = work;
     options.promptText = "<DISK_NUM>";
-    ConsoleExtractHost host(folder, options.volumePath, err);
+    ConsoleExtractHost host(work, options.volumePath);
     SaveFailures failures;
     const ExtractOutcome outcome = ExtractPackage(options, host, failures);
 
+    // Nothing reaches the destination unless every block was read, checked
+    // and written.
+    std::string refusal;
+    if (outcome.cancelled) {
+        refusal = "a volume is missing: " + host.MissingVolume();
+    } else if (!outcome.packageValid) {
+        refusal = package + " is damaged: " + outcome.damage;
+    } else if (host.WriteFailures() > 0) {
+        refusal = host.FirstFailure() + (host.WriteFailures() > 1
+                                             ? " (and " + std::to_string(host.WriteFailures() - 1) +
+                                                   " more writes failed)"
+                                             : "");
+    } else if (!MoveIntoPlace(work, folder)) {
+        refusal = "cannot move the extracted files from " + work + " to " + folder + ": " +
+                  std::strerror(errno);
+    }
+    if (!refusal.empty()) {
+        RemoveTree(work);
+        for (auto made = parents.rbegin(); made != parents.rend(); ++made)
+            rmdir(made->c_str());
+        return console.Fail(refusal + "; " + folder + " was left as it was", kExitFailure);
+    }
     for (const std::string& name : host.Created()) {
         const std::string native = NativePath(folder + "\\" + name);
         struct stat st;
         const long long size = stat(native.c_str(), &st) == 0 ? (long long)st.st_size : -1;
-        std::fprintf(out, "extracted: %s (%lld bytes)\n", QuoteText(name).c_str(), size);
+        console.Say("extracted: " + QuoteText(name) + " (" + std::to_string(size) + " bytes)");
     }
-    if (outcome.cancelled) {
-        std::fprintf(err, "zelkor-pack: error: a volume is missing: %s\n",
-                     host.MissingVolume().c_str());
-        return kExitFailure;
-    }
-    if (!outcome.packageValid) {
-        std::fprintf(err, "zelkor-pack: error: %s is damaged: %s\n", package.c_str(),
-                     outcome.damage.c_str());
-        return kExitFailure;
-    }
-    std::fprintf(out, "run: %s\n",
-                 outcome.runEntry.empty() ? "none" : QuoteText(outcome.runEntry).c_str());
-    if (host.WriteFailures() > 0) {
-        std::fprintf(err, "zelkor-pack: error: %d write(s) failed\n", host.WriteFailures());
-        return kExitFailure;
-    }
+    console.Say("run: " + (outcome.runEntry.empty() ? "none" : QuoteText(outcome.runEntry)));
     return 0;
 }
 

@@ -2,15 +2,17 @@
 // with the stub's own block-stream logic.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "console.h"
 
 namespace zelkor {
 
-// Prints each file written and the run entry to `out`; refuses a damaged
-// package, a missing volume or a destination that holds files, with a
-// message on `err` and exit status 1.
-int RunExtract(const std::string& package, const std::string& destination, std::FILE* out,
-               std::FILE* err);
+// Extracts into a new folder beside the destination and moves it into place
+// only when every block was read, checked and written; prints each file and
+// the run entry. Refuses a damaged package, a missing volume or a
+// destination that holds files with exit status 1, leaving the destination
+// as it was.
+int RunExtract(const std::string& package, const std::string& destination, Console& console);
 
 } // namespace zelkor

@@ -4,6 +4,10 @@
 
 #include "token_writer.h"
 
+#ifndef ZELKOR_PACK_VERSION
+#define ZELKOR_PACK_VERSION "unknown"
+#endif
+
 namespace zelkor {
 namespace {
 
@@ -56,7 +60,8 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-std::vector<OptionRule> BuildOptionRules(BuildOptions& o, bool* listCountGiven) {
+std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
+                                         bool* listCountGiven) {
     PackageDescription& p = o.package;
     auto text = [](std::string* target) {
         return [target](const std::string& v, std::string* error) {
@@ -82,7 +87,15 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, bool* listCountGiven) 
             return ParseByte(v, target) || Fail(error, "expects a number from 0 to 255");
         };
     };
+    auto set = [](bool* target) {
+        return [target](const std::string&, std::string*) {
+            *target = true;
+            return true;
+        };
+    };
     return {
+        {"--quiet", Arity::Flag, nullptr, set(&style.quiet)},
+        {"--verbose", Arity::Flag, nullptr, set(&style.verbose)},
         {"--stub", Arity::Value, nullptr, text(&o.stubPath)},
         {"--out", Arity::Value, nullptr, text(&o.outPath)},
         {"--list-count", Arity::Value, nullptr,
@@ -172,7 +185,35 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, bool* listCountGiven) 
              o.adds.push_back(v);
              return true;
          }},
-        {"--run", Arity::Value, nullptr, text(&o.run)},
+        {"--run", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             if (!o.run.empty())
+                 return Fail(error, "given twice; an installer runs one file: give the others "
+                                    "to it as arguments in the tail of the one --run");
+             if (v.empty()) return Fail(error, "needs a non-empty value");
+             o.run = v;
+             return true;
+         }},
+        {"--no-run-entry", Arity::Flag, nullptr, set(&o.noRunEntry)},
+        {"--code-page", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             return ParseCodePage(v, &o.codePage) ||
+                    Fail(error, "expects a single-byte Windows code page: 874, or 1250 to 1258 "
+                                "(as 1252, cp1252 or windows-1252)");
+         }},
+        {"--block-checks", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             if (v == "auto") {
+                 o.layout.blockChecks = BlockChecks::Auto;
+             } else if (v == "always") {
+                 o.layout.blockChecks = BlockChecks::Always;
+             } else if (v == "never") {
+                 o.layout.blockChecks = BlockChecks::Never;
+             } else {
+                 return Fail(error, "expects auto, always or never");
+             }
+             return true;
+         }},
         {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
         {"--version-info", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
@@ -220,24 +261,50 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, bool* listCountGiven) 
     };
 }
 
-// Scrambled here, so that the item options and list files see the items.
-bool ScrambleTokenTexts(BuildOptions& o, std::string* error) {
+// The option that sets each update and web item, for messages.
+const char* const kUpdateItemOptions[] = {"--update-base-url", "--info-file", "--agent-name",
+                                          "--agent-token", "--hidden-setup"};
+const char* const kWebItemOptions[] = {"--web-base-url", "--web-setup-name",
+                                       "--skip-local-web-setup", "--web-token", "--web-setup-size"};
+
+bool ConvertOption(const char* option, std::string* text, unsigned codePage, std::string* error) {
+    std::string why;
+    if (ConvertSystemText(*text, codePage, text, &why)) return true;
+    return Fail(error, std::string(option) + ": " + why +
+                           " (leave the character out, or choose the code page of the systems "
+                           "that run the installer with --code-page)");
+}
+
+bool ConvertItems(std::map<int, std::string>& items, const char* const* options, unsigned codePage,
+                  std::string* error) {
+    for (auto& item : items)
+        if (!ConvertOption(options[item.first], &item.second, codePage, error)) return false;
+    return true;
+}
+
+// Into the code page here, so that the item options and list files see the
+// texts as stored, and the tokens compare equal whichever command made them.
+bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
     constexpr int kTokenItem = 3;
     if (!o.agentTokenText.empty() && o.updateItems.count(kTokenItem))
         return Fail(error, "--agent-token-text cannot be combined with --agent-token");
     if (!o.webTokenText.empty() && o.webItems.count(kTokenItem))
         return Fail(error, "--web-token-text cannot be combined with --web-token");
-    TokenRandom random(FreshTokenSeed());
-    if (!o.agentTokenText.empty())
-        o.updateItems[kTokenItem] = EncodeToken(o.agentTokenText, random);
-    if (!o.webTokenText.empty()) o.webItems[kTokenItem] = EncodeToken(o.webTokenText, random);
+    if (!ConvertItems(o.updateItems, kUpdateItemOptions, o.codePage, error) ||
+        !ConvertItems(o.webItems, kWebItemOptions, o.codePage, error) ||
+        !ConvertOption("--run", &o.run, o.codePage, error) ||
+        !ConvertOption("--agent-token-text", &o.agentTokenText, o.codePage, error) ||
+        !ConvertOption("--web-token-text", &o.webTokenText, o.codePage, error))
+        return false;
+    if (!o.agentTokenText.empty()) o.updateItems[kTokenItem] = EncodeToken(o.agentTokenText);
+    if (!o.webTokenText.empty()) o.webItems[kTokenItem] = EncodeToken(o.webTokenText);
     return true;
 }
 
 bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     BuildOptions& o = out->build;
     bool listCountGiven = false;
-    const std::vector<OptionRule> rules = BuildOptionRules(o, &listCountGiven);
+    const std::vector<OptionRule> rules = BuildOptionRules(o, out->style, &listCountGiven);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -266,8 +333,8 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
         if (!rule->apply(value, &why)) return Fail(error, name + ": " + why);
     }
 
-    if (!ScrambleTokenTexts(o, error)) return false;
-    if (o.outPath.empty()) return Fail(error, "build needs --out OUT.exe");
+    if (!ConvertAndScrambleTexts(o, error)) return false;
+    if (o.outPath.empty()) return Fail(error, "build needs --out OUT.exe, the installer to write");
     if (!o.languageListFile.empty() && !o.languagesFile.empty())
         return Fail(error, "--languages cannot be combined with --lang-list");
     if (!o.updateListFile.empty() && !o.updateItems.empty())
@@ -279,6 +346,16 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     if (wantsWebList && o.package.listCount != 3)
         return Fail(error, "a web list needs --list-count 3");
     if (!o.run.empty() && o.adds.empty()) return Fail(error, "--run needs files from --add");
+    if (!o.run.empty() && o.noRunEntry)
+        return Fail(error, "--no-run-entry cannot be combined with --run");
+    // A web installer runs what it downloads, an agent is no installer; any
+    // other build without a run entry installs nothing.
+    const bool installer = o.package.webInstaller == 0 && o.package.autoUpdateProg == 0;
+    if (installer && o.run.empty() && !o.noRunEntry)
+        return Fail(error, "build needs --run NAME, the packed file to run after extraction (an "
+                           "installer without one extracts its files, runs nothing and fails with "
+                           "1603); a web installer is built with --web-installer, an update agent "
+                           "with --auto-update-prog");
     if (o.layout.diskSize > 0 && o.layout.volumeSize > 0)
         return Fail(error, "--disk-size cannot be combined with --volume-size");
     return true;
@@ -299,6 +376,10 @@ bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, st
             out->inspectShowTokens = true;
             continue;
         }
+        if (arg == "--verify") {
+            out->inspectVerify = true;
+            continue;
+        }
         if (arg.compare(0, 1, "-") == 0 && arg != "-")
             return Fail(error, "unknown option '" + arg + "'");
         if (!out->inspectPath.empty()) return Fail(error, "inspect takes one file");
@@ -316,25 +397,49 @@ bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, st
             out->command = PackCommand::Help;
             return true;
         }
+        if (arg == "--quiet" || arg == "--verbose") {
+            (arg == "--quiet" ? out->style.quiet : out->style.verbose) = true;
+            continue;
+        }
         if (arg.compare(0, 1, "-") == 0 && arg != "-")
             return Fail(error, "unknown option '" + arg + "'");
         operands.push_back(arg);
     }
-    if (operands.size() != 2) return Fail(error, "extract needs PACKAGE and DEST");
+    if (operands.size() != 2)
+        return Fail(error, "extract needs PACKAGE and DEST (a new or empty folder)");
     out->extractPackage = operands[0];
     out->extractDestination = operands[1];
     return true;
 }
 
+bool ParseCodePageOption(const std::string& value, unsigned* codePage, std::string* error) {
+    return ParseCodePage(value, codePage) ||
+           Fail(error, "--code-page expects a single-byte Windows code page: 874, or 1250 to "
+                       "1258");
+}
+
 bool ParseToken(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
-    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
-        out->command = PackCommand::Help;
-        return true;
+    std::vector<std::string> operands;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out->command = PackCommand::Help;
+            return true;
+        }
+        if (arg == "--code-page" && i + 1 < args.size()) {
+            if (!ParseCodePageOption(args[++i], &out->tokenCodePage, error)) return false;
+            continue;
+        }
+        if (arg.compare(0, 12, "--code-page=") == 0) {
+            if (!ParseCodePageOption(arg.substr(12), &out->tokenCodePage, error)) return false;
+            continue;
+        }
+        operands.push_back(arg);
     }
-    if (args.size() != 2 || args[1].empty())
+    if (operands.size() != 1 || operands[0].empty())
         return Fail(error, "token needs one non-empty CLEAR text");
-    out->tokenText = args[1];
-    return true;
+    out->tokenText = operands[0];
+    return ConvertOption("token CLEAR", &out->tokenText, out->tokenCodePage, error);
 }
 
 bool ParseTokenFileCommand(const std::vector<std::string>& args, PackCommandLine* out,
@@ -352,6 +457,14 @@ bool ParseTokenFileCommand(const std::vector<std::string>& args, PackCommandLine
         if (name == "--scramble") {
             if (equals != std::string::npos) return Fail(error, name + " takes no value");
             o.scramble = true;
+            continue;
+        }
+        if (name == "--code-page") {
+            const bool inline_ = equals != std::string::npos;
+            if (!inline_ && i + 1 >= args.size()) return Fail(error, name + " needs a value");
+            if (!ParseCodePageOption(inline_ ? arg.substr(equals + 1) : args[++i], &o.codePage,
+                                     error))
+                return false;
             continue;
         }
         std::string* target = name == "--token"       ? &o.token
@@ -375,8 +488,11 @@ bool ParseTokenFileCommand(const std::vector<std::string>& args, PackCommandLine
     }
     if (o.token.empty()) return Fail(error, "token-file needs --token CLEAR");
     if (o.outPath.empty()) return Fail(error, "token-file needs --out FILE");
-    if (o.url.find('|') != std::string::npos) return Fail(error, "--url cannot contain \"|\"");
-    return true;
+    if (o.url.find('|') != std::string::npos)
+        return Fail(error, "--url cannot contain \"|\", which separates the file's fields");
+    return ConvertOption("--token", &o.token, o.codePage, error) &&
+           ConvertOption("--url", &o.url, o.codePage, error) &&
+           ConvertOption("--page-text", &o.pageText, o.codePage, error);
 }
 
 bool ParseDigits(const std::string& text, uint64_t limit, uint64_t* value) {
@@ -417,14 +533,31 @@ bool ParseU64(const std::string& text, uint64_t* value) {
     return ParseDigits(text, UINT64_MAX, value);
 }
 
-bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine* out,
+void TakeGlobalOptions(std::vector<std::string>* args, OutputStyle* style) {
+    while (!args->empty() && (args->front() == "--quiet" || args->front() == "--verbose")) {
+        (args->front() == "--quiet" ? style->quiet : style->verbose) = true;
+        args->erase(args->begin());
+    }
+}
+
+std::string PackVersionText() {
+    return std::string("zelkor-pack ") + ZELKOR_PACK_VERSION;
+}
+
+bool ParsePackCommandLine(const std::vector<std::string>& given, PackCommandLine* out,
                           std::string* error) {
     *out = PackCommandLine();
+    std::vector<std::string> args = given;
+    TakeGlobalOptions(&args, &out->style);
     if (args.empty()) return Fail(error, "no command given (try --help)");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         out->command = PackCommand::Help;
         return true;
+    }
+    if (command == "--version") {
+        out->command = PackCommand::Version;
+        return args.size() == 1 || Fail(error, "--version takes no arguments");
     }
     if (command == "build") {
         out->command = PackCommand::Build;
@@ -451,23 +584,46 @@ bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine*
 
 const char* PackHelpText() {
     return R"(Usage:
-  zelkor-pack build [--stub STUB.exe] --out OUT.exe [options]
-  zelkor-pack inspect [--blocks] [--show-tokens] FILE
+  zelkor-pack build [--stub STUB.exe] --out OUT.exe --add PATH --run NAME
+                    [options]
+  zelkor-pack inspect [--blocks] [--show-tokens] [--verify] FILE
   zelkor-pack extract PACKAGE DEST
-  zelkor-pack token CLEAR
+  zelkor-pack token [--code-page CP] CLEAR
   zelkor-pack token-file --token CLEAR --out FILE [--scramble] [--url URL]
-                         [--page FILE | --page-text TEXT]
+                         [--page FILE | --page-text TEXT] [--code-page CP]
   zelkor-pack info --out FILE.info --version N --base-url URL
                    (--installer FILE | --inform-file FILE) [options]
   zelkor-pack original --out FILE.original --version N [options]
   zelkor-pack --help
+  zelkor-pack --version
+
+Before the command (and after build or extract): --quiet prints nothing
+but errors and warnings; --verbose prints a line per packed file. While
+build packs, a progress line (files, bytes, rate) is shown when standard
+error is a terminal.
+
+Exit status: 0 done; 1 the command failed (a file missing, unreadable or
+damaged, an output that cannot be written); 2 the command line is wrong.
+Every error names the option or file at fault.
 
 build: appends a package to a copy of the stub: the descriptor lists, the
-packed files, the trailer, the logical size and the checksum. The output is
-written to temporary files beside OUT.exe and renamed only when complete.
-Without --stub it takes the installed i686 stub, share/zelkor/Stub.exe
-beside the bin folder of zelkor-pack (the x86_64 one is
-share/zelkor/x86_64/Stub.exe), else win/Stub.exe or Stub.exe beside it.
+packed files, the trailer, the logical size and the checksum. --out is
+checked first; the output is written to temporary files beside OUT.exe as
+the files are read (memory stays small whatever their size) and renamed
+only when complete. Without --stub it takes the installed i686 stub,
+share/zelkor/Stub.exe beside the bin folder of zelkor-pack (the x86_64
+one is share/zelkor/x86_64/Stub.exe), else win/Stub.exe or Stub.exe
+beside it. An installer needs exactly one --run; only a web
+installer (--web-installer) and an update agent (--auto-update-prog) are
+built without one.
+
+Texts: every name and text written into the package (stored names, the run
+entry and its tail, list items, tokens, language files) is converted from
+UTF-8 to the code page of the systems that run the installer; a character
+it cannot hold is refused. Bytes that are not UTF-8 are stored as they are.
+  --code-page CP            1252 (default; Western European), or another
+                            single-byte Windows code page: 874, 1250 to
+                            1258 (as 1250, cp1250 or windows-1250)
 
 Branding (what Windows shows of the installer; its agent copy keeps it):
   --icon FILE.ico           the installer's icon: replaces the stub's icon
@@ -490,14 +646,23 @@ Packed files:
                             for more
   --add PATH=NAME           a file stored as NAME, or a folder's files
                             stored under NAME\
-  --run NAME[ TAIL]         the file run after extraction: its stored name
-                            gets "*" and the command-line tail, as in
+  --run NAME[ TAIL]         the file run after extraction (once): its stored
+                            name gets "*" and the command-line tail, as in
                             "setup.exe* /InstallTo=..." (NAME*TAIL also works)
   --level N                 zlib level 0 to 9 (default 9); a block that does
-                            not get smaller is stored as it is
+                            not get smaller is stored as it is, unless it
+                            must carry a zlib check (--block-checks)
+  --block-checks auto|always|never
+                            auto (default): every block is a zlib stream,
+                            with its check value (at level 0 a stored one),
+                            wherever the package checksum cannot cover it:
+                            an installer or volume that may exceed 50 MiB,
+                            which the stub does not sum, or --checksum off
+                            or N; always: every block; never: stored blocks
+                            wherever compression does not help (as older
+                            builders; for tests)
   --piece-size BYTES        most bytes of a file in one block (default
-                            4194304); larger files go in several blocks,
-                            which keeps the stub's memory small
+                            4194304); larger files go in several blocks
   --volume-size BYTES       most bytes in one volume file: volume 1 is OUT,
                             the next ones OUT.002, OUT.003, ... (a final
                             ".001" of OUT is left out); a file that does not
@@ -509,7 +674,9 @@ Packed files:
                             BYTES. OUT copies itself to the temporary
                             folder, runs from there and asks for each disk
   FileCount and the space table come from the packed files unless
-  --file-count or --space-table is given.
+  --file-count or --space-table is given. With SOURCE_DATE_EPOCH set
+  (seconds since 1970), file times after it are stored as it, and every
+  time in UTC: the same inputs then give the same installer anywhere.
 
 Descriptor lists (a FILE is stored byte for byte; item options build the
 list with a delimiter that no item contains):
@@ -525,14 +692,16 @@ list with a delimiter that no item contains):
                             blanks around keys and values; |  text  | keeps
                             them (one pair of bars is taken off, so captions
                             are written ||&OK|&Cancel|...||). A UTF-8 file is
-                            stored in Windows-1252, any other byte for byte
+                            stored in the code page (--code-page), any
+                            other byte for byte
   --update-list FILE        update list (default: built from the items below)
   --update-base-url URL     update item 0 (default: empty)
   --info-file NAME          update item 1 (default: .info)
   --agent-name NAME         update item 2 (default: .exe)
   --agent-token TOKEN       update item 3, scrambled (default: a 36-character token)
   --agent-token-text CLEAR  update item 3 from its clear text, scrambled here
-                            with random fillers (not with --agent-token)
+                            (not with --agent-token); the same clear text
+                            always gives the same token
   --hidden-setup[=TEXT]     update item 4 (default: 0; alone: 1, hidden)
   --web-list FILE           web list
   --web-base-url URL        web item 0
@@ -561,6 +730,8 @@ Trailer:
                             from the packed files)
 
 For tests of old or damaged packages:
+  --no-run-entry            build an installer without a run entry (the stub
+                            ends it with 1603)
   --trailer-size N          write a trailer of N bytes, 0 to 74 (default 74):
                             the first N-4 record bytes, then N
   --magic HEX               package magic (default 4A3B2C1D)
@@ -572,10 +743,19 @@ For tests of old or damaged packages:
 
 inspect: prints the trailer, the checksum verdict, the descriptor lists and
 their named items as "Name: value" lines. Texts are quoted, with \\ and \xHH
-escapes. Exit status 0 when FILE could be read. Then a line per volume of
+escapes. ChecksumVerdict is PASS, FAIL, off above 50 MiB (the stub does
+not sum a larger file) or off (stored 1234). Then a line per volume of
 the set (for a spanned-media installer from FILE.001 on), and their count:
-  VolumeFileN: "PATH" size=S checksum=PASS|FAIL more=yes|no   (or: missing)
+  VolumeFileN: "PATH" size=S checksum=PASS|FAIL|off more=yes|no   (or: missing)
   Volumes: N
+and what was and was not checked, plainly, as in
+  Integrity: checksum off above 50 MiB; every block verified
+A block is verified by the checksum of its volume or, where that is off, by
+its zlib check value: --verify inflates every zlib block, so the check
+values are checked too, and exits with status 1 when anything is damaged
+or missing. Stored blocks where no checksum counts (packages of other
+builders above 50 MiB) are "not verifiable". A file that holds no package
+(and is no *.info or *.original) is refused with status 1.
 With --blocks it then walks every volume and prints one line per block:
   BlockN: offset=O list length=L
   BlockN: offset=O zlib|stored length=L name="NAME" stamp=S time=T data=D
@@ -587,22 +767,26 @@ only with --show-tokens.
 
 extract: unpacks every file of PACKAGE and its further volumes (for
 spanned media PACKAGE.001, PACKAGE.002, ...) into DEST
-(a new or empty folder) as the stub does, with their time stamps. It
-prints a line per file, extracted: "NAME" (SIZE bytes), and at the end
-run: "ENTRY" or run: none. A damaged package (checksum, block lengths,
-zlib data, names that leave DEST) or a missing volume is refused with exit
-status 1.
+(a new or empty folder) as the stub does, with their time stamps. The files
+go to a new folder beside DEST first, which takes DEST's place only when
+every block was read, checked and written. It prints a line per file,
+extracted: "NAME" (SIZE bytes), and at the end run: "ENTRY" or run: none.
+A damaged package (checksum, block lengths, zlib data, names that leave
+DEST), a missing volume or a failed write is refused with exit status 1,
+and DEST is left as it was.
 
 token: prints CLEAR as one scrambled token, for --agent-token or
---web-token. Fillers and keys are random, so every run prints another
-token for the same clear text; the stub compares clear texts only.
+--web-token. Fillers and keys come from the clear text, so the same clear
+text gives the same token; the stub compares clear texts only.
 
 token-file: writes the token file of an inform page: "|TOKEN|URL||PAGE",
 TOKEN being CLEAR scrambled. The agent shows PAGE (--page: a file stored
 byte for byte; --page-text: the text; default empty) only when CLEAR equals
 its own agent token. --url is kept in the file as a note and is not read by
 the agent (the dialog's button address comes from the update descriptor).
---scramble passes the whole file through the text scrambler.
+--scramble passes the whole file through the text scrambler. The page is
+converted to the code page like every text (a page file only when it is
+UTF-8).
 
 info: writes the update descriptor of a new publication (the ".info" file
 on the update server); original: the installed descriptor that an

@@ -5,13 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "package_builder.h"
 #include "version_resource.h"
 #include "volume_layout.h"
 
 namespace zelkor {
 
-enum class PackCommand { Help, Build, Inspect, Extract, Token, TokenFile };
+enum class PackCommand { Help, Version, Build, Inspect, Extract, Token, TokenFile };
+
+// How much a command prints: --quiet (errors and warnings only) or
+// --verbose (a line per file).
+struct OutputStyle {
+    bool quiet = false;
+    bool verbose = false;
+};
 
 // Bytes to add after the logical end: a file's content, or `count` filler
 // bytes when `file` is empty.
@@ -39,6 +47,11 @@ struct BuildOptions {
     // Files and folders to pack (PATH or PATH=NAME), and the run entry.
     std::vector<std::string> adds;
     std::string run;
+    // An installer without a run entry (for tests: the stub ends it with
+    // 1603).
+    bool noRunEntry = false;
+    // The code page of every text written into the package.
+    unsigned codePage = kDefaultCodePage;
     LayoutOptions layout;
     // Branding of the installer's stub image.
     std::string iconPath;
@@ -50,6 +63,7 @@ struct BuildOptions {
 
 // `token-file`: the page comes from a file or is given as text.
 struct TokenFileOptions {
+    unsigned codePage = kDefaultCodePage;
     std::string token;
     std::string outPath;
     bool scramble = false;
@@ -60,13 +74,17 @@ struct TokenFileOptions {
 
 struct PackCommandLine {
     PackCommand command = PackCommand::Help;
+    OutputStyle style;
     BuildOptions build;
     std::string inspectPath;
     bool inspectBlocks = false;
     bool inspectShowTokens = false;
+    // Inflates every block, so that a zlib check value is checked too.
+    bool inspectVerify = false;
     std::string extractPackage;
     std::string extractDestination;
     std::string tokenText;
+    unsigned tokenCodePage = kDefaultCodePage;
     TokenFileOptions tokenFile;
 };
 
@@ -76,6 +94,12 @@ bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine*
                           std::string* error);
 
 const char* PackHelpText();
+// "zelkor-pack 0.1.0".
+std::string PackVersionText();
+
+// Global options before the command (--quiet, --verbose): taken off `args`
+// into `style`.
+void TakeGlobalOptions(std::vector<std::string>* args, OutputStyle* style);
 
 // Decimal, or hexadecimal after "0x"; the whole text must be the number.
 bool ParseU32(const std::string& text, uint32_t* value);

@@ -1,6 +1,7 @@
 #include "pack_files.h"
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
@@ -52,24 +53,34 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool AddFile(const std::string& path, const struct stat& st, const std::string& name,
-             std::vector<PackedFile>* files, std::string* error) {
-    const std::string problem = StoredNameProblem(name);
-    if (!problem.empty()) {
-        *error = "cannot store " + path + " as \"" + name + "\": " + problem;
+bool AddFile(const std::string& path, const struct stat& st, const std::string& givenName,
+             const CollectOptions& options, std::vector<PackedFile>* files, std::string* error) {
+    std::string name;
+    std::string why;
+    if (!ConvertSystemText(givenName, options.codePage, &name, &why)) {
+        *error = "cannot store " + path + ": " + why +
+                 " (rename the file, or choose the code page of the systems that install it "
+                 "with --code-page)";
         return false;
     }
+    const std::string problem = StoredNameProblem(name);
+    if (!problem.empty()) {
+        *error = "cannot store " + path + " as \"" + givenName + "\": " + problem;
+        return false;
+    }
+    std::time_t when = st.st_mtime;
+    if (options.epochGiven && when > options.epoch) when = std::time_t(options.epoch);
     PackedFile file;
     file.sourcePath = path;
     file.storedName = name;
     file.size = static_cast<uint64_t>(st.st_size);
-    file.dosDateTime = DosDateTimeFromTime(st.st_mtime);
+    file.dosDateTime = DosDateTimeFromTime(when, options.epochGiven);
     files->push_back(file);
     return true;
 }
 
 bool AddFolder(const std::string& folder, const std::string& prefix, int depth,
-               std::vector<PackedFile>* files, std::string* error) {
+               const CollectOptions& options, std::vector<PackedFile>* files, std::string* error) {
     if (depth > kMaxFolderDepth) {
         *error = "folders nest too deeply (a link that loops?) at " + folder;
         return false;
@@ -92,9 +103,10 @@ bool AddFolder(const std::string& folder, const std::string& prefix, int depth,
         struct stat st;
         const Kind kind = KindOf(path, &st);
         if (kind == Kind::File) {
-            if (!AddFile(path, st, prefix + name, files, error)) return false;
+            if (!AddFile(path, st, prefix + name, options, files, error)) return false;
         } else if (kind == Kind::Folder) {
-            if (!AddFolder(path, prefix + name + "\\", depth + 1, files, error)) return false;
+            if (!AddFolder(path, prefix + name + "\\", depth + 1, options, files, error))
+                return false;
         }
         // Devices, pipes and sockets are not files to install.
     }
@@ -146,7 +158,7 @@ std::string StoredNameProblem(const std::string& name) {
 }
 
 bool CollectFiles(const std::vector<std::string>& adds, std::vector<PackedFile>* files,
-                  std::string* error) {
+                  std::string* error, const CollectOptions& options) {
     std::vector<PackedFile> found;
     for (const std::string& value : adds) {
         std::string path;
@@ -155,7 +167,7 @@ bool CollectFiles(const std::vector<std::string>& adds, std::vector<PackedFile>*
         Kind kind;
         struct stat st;
         if (!SplitAdd(value, &path, &name, &renamed, &kind, &st)) {
-            *error = "--add: no such file or folder: " + value;
+            *error = "--add: no such file or folder: " + value + " (check the path)";
             return false;
         }
         if (renamed && name.empty()) {
@@ -163,11 +175,11 @@ bool CollectFiles(const std::vector<std::string>& adds, std::vector<PackedFile>*
             return false;
         }
         if (kind == Kind::File) {
-            if (!AddFile(path, st, name.empty() ? LastSegment(path) : name, &found, error))
+            if (!AddFile(path, st, name.empty() ? LastSegment(path) : name, options, &found, error))
                 return false;
         } else if (kind == Kind::Folder) {
             if (!name.empty() && name.back() != '\\') name += '\\';
-            if (!AddFolder(path, name, 0, &found, error)) return false;
+            if (!AddFolder(path, name, 0, options, &found, error)) return false;
         } else {
             *error = "--add: not a file or folder: " + path;
             return false;
@@ -175,16 +187,17 @@ bool CollectFiles(const std::vector<std::string>& adds, std::vector<PackedFile>*
     }
     // Windows names ignore case, so two names that differ only in case
     // would land in one file.
-    std::vector<std::pair<std::string, size_t>> keys;
+    const CodePageTable table(options.codePage);
+    std::vector<std::pair<std::u32string, size_t>> keys;
     for (size_t i = 0; i < found.size(); ++i)
-        keys.push_back({WithBackslashes(UpperCaseAscii(found[i].storedName)), i});
+        keys.push_back({table.FileNameKey(WithBackslashes(found[i].storedName)), i});
     std::sort(keys.begin(), keys.end());
     for (size_t k = 1; k < keys.size(); ++k) {
         if (keys[k].first != keys[k - 1].first) continue;
         const PackedFile& first = found[std::min(keys[k].second, keys[k - 1].second)];
         const PackedFile& second = found[std::max(keys[k].second, keys[k - 1].second)];
-        *error = "two files would be stored as " + second.storedName + ": " + first.sourcePath +
-                 " and " + second.sourcePath;
+        *error = "two files would be stored as one (Windows does not tell their names apart): " +
+                 first.sourcePath + " and " + second.sourcePath + "; rename one of them";
         return false;
     }
     *files = found;

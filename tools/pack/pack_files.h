@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+
 namespace zelkor {
 
 struct PackedFile {
@@ -16,12 +18,22 @@ struct PackedFile {
     uint32_t dosDateTime = 0; // modification time, local
 };
 
+struct CollectOptions {
+    // Names are stored in this code page.
+    unsigned codePage = kDefaultCodePage;
+    // SOURCE_DATE_EPOCH: later file times are stored as this one, and every
+    // time in UTC, so that the package does not depend on when or where it
+    // was built.
+    bool epochGiven = false;
+    int64_t epoch = 0;
+};
+
 // Each value is PATH or PATH=NAME: a file is stored under its own name (or
 // NAME); a folder adds every file below it, named relative to it (or under
 // NAME\). Empty folders add nothing. Names must be ones the stub can write,
-// and unique ignoring case.
+// and unique as Windows compares them.
 bool CollectFiles(const std::vector<std::string>& adds, std::vector<PackedFile>* files,
-                  std::string* error);
+                  std::string* error, const CollectOptions& options = CollectOptions());
 
 // `run` is NAME, NAME TAIL or NAME*TAIL: the added file of that name (ASCII
 // case and the kind of slash ignored; the longest name wins) gets "*" and

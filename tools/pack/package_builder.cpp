@@ -14,11 +14,6 @@ void AppendU32(std::string* out, uint32_t v) {
         *out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-void StoreU32(std::string* out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        (*out)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 // Takes 64 bits so the test also compiles where size_t is 32 bits wide.
 bool FitsU32(uint64_t v) {
     return v <= 0xFFFFFFFFu;
@@ -113,17 +108,23 @@ TrailerRecord PackageRecord(const PackageDescription& package, uint32_t dataOffs
     return record;
 }
 
-uint32_t PackageChecksum(const PackageDescription& package, const std::string& finished,
+uint32_t PackageChecksum(const PackageDescription& package, ByteSource& finished,
                          uint32_t trailerSize) {
     if (package.checksumMode == ChecksumMode::Off) return kChecksumOff;
     if (package.checksumMode == ChecksumMode::Fixed) return package.checksumValue;
     // The reader passes the trailer size it stored, which is at most 74.
-    MemoryByteSource source(finished);
-    return ComputeChecksum(source, trailerSize);
+    return ComputeChecksum(finished, trailerSize);
 }
 
-bool BuildPackage(const std::string& stubImage, const PackageDescription& package,
-                  std::string* installer, std::string* error) {
+uint64_t InstallerHeadSize(const std::string& stubImage, const PackageDescription& package) {
+    uint64_t bytes = stubImage.size() + 8 + package.languageTable.size() +
+                     package.updateList.size() + package.blocks.size();
+    if (package.listCount > 2) bytes += 4 + package.webList.size();
+    return bytes;
+}
+
+bool WriteInstallerHead(ByteSink& sink, const std::string& stubImage,
+                        const PackageDescription& package, std::string* error) {
     {
         MemoryByteSource stub(stubImage);
         if (!IsPeImage(stub)) {
@@ -140,37 +141,78 @@ bool BuildPackage(const std::string& stubImage, const PackageDescription& packag
         *error = "the trailer size cannot exceed 74";
         return false;
     }
-
-    std::string out = stubImage;
-    const uint32_t dataOffset = static_cast<uint32_t>(out.size());
-    if (!AppendList(&out, package.languageTable, "language table", error) ||
-        !AppendList(&out, package.updateList, "update list", error) ||
-        (package.listCount > 2 && !AppendList(&out, package.webList, "web list", error)))
+    std::string head = stubImage;
+    // The logical size goes in at the end; an old one must not stay.
+    for (uint32_t at = kLogicalSizeHighOffset; at < kPeHeaderOffset; ++at)
+        head[at] = 0;
+    if (!AppendList(&head, package.languageTable, "language table", error) ||
+        !AppendList(&head, package.updateList, "update list", error) ||
+        (package.listCount > 2 && !AppendList(&head, package.webList, "web list", error)))
         return false;
-    out += package.blocks;
+    if (!sink.Write(head) || !sink.Write(package.blocks)) {
+        *error = sink.Error();
+        return false;
+    }
+    return true;
+}
 
+bool FinishInstaller(ByteSink& sink, const PackageDescription& package, uint32_t dataOffset,
+                     std::string* error) {
     const TrailerRecord record = PackageRecord(package, dataOffset);
-
     // A trailer shorter than its size field (sizes 0 to 3, for tests of
     // damaged packages) is the size field alone.
     const uint32_t recordBytes = package.trailerSize > 4 ? package.trailerSize - 4 : 0;
-    const size_t trailerStart = out.size();
-    out.append(reinterpret_cast<const char*>(record.bytes), recordBytes);
-    AppendU32(&out, package.trailerSize);
+    const uint64_t trailerStart = sink.Size();
+    std::string trailer(reinterpret_cast<const char*>(record.bytes), recordBytes);
+    AppendU32(&trailer, package.trailerSize);
+    bool ok = sink.Write(trailer);
 
-    const uint64_t logicalSize = out.size();
-    for (uint32_t at = kLogicalSizeHighOffset; at < kPeHeaderOffset; ++at)
-        out[at] = 0;
-    if (package.writeLogicalSize) {
-        StoreU32(&out, kLogicalSizeHighOffset, static_cast<uint32_t>(logicalSize >> 32));
-        StoreU32(&out, kLogicalSizeLowOffset, static_cast<uint32_t>(logicalSize));
+    const uint64_t logicalSize = sink.Size();
+    if (ok && package.writeLogicalSize) {
+        std::string size;
+        AppendU32(&size, static_cast<uint32_t>(logicalSize >> 32));
+        AppendU32(&size, static_cast<uint32_t>(logicalSize));
+        ok = sink.WriteAt(kLogicalSizeHighOffset, size.data(), size.size());
     }
+    if (ok && recordBytes >= 20) {
+        std::string checksum;
+        AppendU32(&checksum, PackageChecksum(package, sink.Reader(), package.trailerSize));
+        ok = sink.WriteAt(trailerStart + 16, checksum.data(), 4);
+    }
+    ok = ok && sink.Write(package.afterLogicalEnd);
+    if (!ok) *error = sink.Error();
+    return ok;
+}
 
-    if (recordBytes >= 20)
-        StoreU32(&out, trailerStart + 16, PackageChecksum(package, out, package.trailerSize));
+bool WriteFurtherVolumeHead(ByteSink& sink, std::string* error) {
+    // A stored block whose content is a lone NUL: its header is empty, so
+    // the reader writes nothing.
+    if (sink.Write(std::string("\xFF\xFF\xFF\xFF\0", kFurtherVolumeHeadSize))) return true;
+    *error = sink.Error();
+    return false;
+}
 
-    out += package.afterLogicalEnd;
-    *installer = std::move(out);
+bool FinishFurtherVolume(ByteSink& sink, const PackageDescription& package, std::string* error) {
+    TrailerRecord record = PackageRecord(package, 0);
+    record.SetTrailerSize(kTrailerRecordSize);
+    const uint64_t trailerStart = sink.Size();
+    std::string checksum;
+    bool ok = sink.Write(record.bytes, kTrailerRecordSize);
+    if (ok) {
+        AppendU32(&checksum, PackageChecksum(package, sink.Reader(), kTrailerRecordSize));
+        ok = sink.WriteAt(trailerStart + 16, checksum.data(), 4);
+    }
+    if (!ok) *error = sink.Error();
+    return ok;
+}
+
+bool BuildPackage(const std::string& stubImage, const PackageDescription& package,
+                  std::string* installer, std::string* error) {
+    MemorySink sink;
+    if (!WriteInstallerHead(sink, stubImage, package, error) ||
+        !FinishInstaller(sink, package, static_cast<uint32_t>(stubImage.size()), error))
+        return false;
+    *installer = sink.Take();
     return true;
 }
 

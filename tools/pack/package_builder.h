@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_sink.h"
 #include "package/trailer.h"
 
 namespace zelkor {
@@ -67,8 +68,25 @@ void ComputeSpaceTable(const std::vector<uint64_t>& fileSizes, uint32_t table[kS
 TrailerRecord PackageRecord(const PackageDescription& package, uint32_t dataOffset);
 // The checksum to store for the finished bytes of a volume, by the
 // package's checksum mode.
-uint32_t PackageChecksum(const PackageDescription& package, const std::string& finished,
+uint32_t PackageChecksum(const PackageDescription& package, ByteSource& finished,
                          uint32_t trailerSize);
+
+// An installer (or volume 1) as it is written: the stub image with its
+// logical size left for the end, the lists and the package's raw blocks;
+// the file blocks follow.
+bool WriteInstallerHead(ByteSink& sink, const std::string& stubImage,
+                        const PackageDescription& package, std::string* error);
+// The trailer, the logical size and the checksum, then the bytes after the
+// logical end.
+bool FinishInstaller(ByteSink& sink, const PackageDescription& package, uint32_t dataOffset,
+                     std::string* error);
+// A further volume starts with a block that writes nothing, so that its
+// first bytes never read as an executable's, and ends with a whole trailer.
+bool WriteFurtherVolumeHead(ByteSink& sink, std::string* error);
+bool FinishFurtherVolume(ByteSink& sink, const PackageDescription& package, std::string* error);
+// The bytes of a volume head, so that the room left for blocks is known.
+uint64_t InstallerHeadSize(const std::string& stubImage, const PackageDescription& package);
+constexpr uint64_t kFurtherVolumeHeadSize = 5;
 
 // Stub image + lists + blocks + trailer (+ the bytes after the logical end),
 // with the logical size and checksum in place.

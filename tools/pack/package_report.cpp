@@ -6,6 +6,7 @@
 
 #include "package/file_info.h"
 #include "package/tokens.h"
+#include "volume_walk.h"
 
 namespace zelkor {
 namespace {
@@ -127,7 +128,7 @@ std::string InspectReport(ByteSource& source, bool showTokens) {
     const uint32_t computed = ComputeChecksum(source, r.TrailerSize());
     report.Number("ChecksumStored", r.Checksum());
     report.Number("ChecksumComputed", computed);
-    report.Line("ChecksumVerdict", ChecksumPasses(computed, r.Checksum()) ? "PASS" : "FAIL");
+    report.Line("ChecksumVerdict", ChecksumStateText(ChecksumStateOf(computed, r.Checksum())));
     report.Line("Reserved20", HexBytes(r.bytes + 20, 8));
     for (int i = 0; i < kSpaceTableEntries; ++i)
         report.Number("SpaceTable" + std::to_string(i), r.SpaceTable(i));

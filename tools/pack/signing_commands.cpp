@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "descriptor_commands.h"
+#include "dos_time.h"
 #include "file_io.h"
 #include "package/publication.h"
 #include "package/tokens.h"
@@ -137,13 +138,17 @@ int RunKeygen(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
 
 // info --sign-key KEY [--sequence N] [--expires-days D]: the descriptor as
 // "info" writes it, then the publication block and the signature.
-int RunSignedInfo(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
+int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::FILE* out,
+                  std::FILE* err) {
     std::string keyFile, sequenceText, daysText, error;
     if (!TakeValue(&args, "--sign-key", &keyFile, &error) ||
         !TakeValue(&args, "--sequence", &sequenceText, &error) ||
         !TakeValue(&args, "--expires-days", &daysText, &error))
         return Report(err, "info", error, kExitUsage);
-    const int64_t now = int64_t(std::time(nullptr));
+    // The moment of the publication, as "info" stamps it: SOURCE_DATE_EPOCH
+    // makes the signed descriptor repeatable too.
+    int64_t now = 0;
+    if (!SourceDateEpoch(&now)) now = int64_t(std::time(nullptr));
     int64_t sequence = now;
     int64_t days = kDefaultExpiryDays;
     if (!sequenceText.empty() &&
@@ -166,7 +171,7 @@ int RunSignedInfo(std::vector<std::string> args, std::FILE* out, std::FILE* err)
         !SignWithPem(pem, std::string(), &signature, &error) ||
         !ReadWholeFile(published, &file, &error))
         return Report(err, "info", error, kExitRefused);
-    const int status = RunDescriptorCommand(args, out, err);
+    const int status = RunDescriptorCommand(args, style, out, err);
     if (status != 0 || outPath.empty()) return status;
     if (!ReadWholeFile(outPath, &descriptor, &error)) return Report(err, "info", error, 1);
     if (!descriptor.empty() && descriptor.back() != '\n') descriptor += "\r\n";
@@ -176,10 +181,11 @@ int RunSignedInfo(std::vector<std::string> args, std::FILE* out, std::FILE* err)
     descriptor += SignatureSection(signature);
     if (!WriteFileReplacing(outPath, descriptor, &error))
         return Report(err, "info", error, kExitRefused);
-    std::fprintf(out, "signed %s (%llu bytes): key %s, sequence %lld, expires %s\n",
-                 outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
-                 Fingerprint(key).c_str(), static_cast<long long>(sequence),
-                 UtcText(now + days * kDay).c_str());
+    if (!style.quiet)
+        std::fprintf(out, "signed %s (%llu bytes): key %s, sequence %lld, expires %s\n",
+                     outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
+                     Fingerprint(key).c_str(), static_cast<long long>(sequence),
+                     UtcText(now + days * kDay).c_str());
     return 0;
 }
 
@@ -318,7 +324,8 @@ bool IsSigningCommand(const std::vector<std::string>& args) {
     return false;
 }
 
-int RunSigningCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& style,
+                      std::FILE* out, std::FILE* err) {
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(SigningHelpText(), out);
@@ -332,7 +339,7 @@ int RunSigningCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
     if (args[0] == "keygen") return RunKeygen(args, out, err);
     if (args[0] == "verify") return RunVerify(args, out, err);
-    return RunSignedInfo(args, out, err);
+    return RunSignedInfo(args, style, out, err);
 }
 
 bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std::string* error) {
@@ -414,9 +421,9 @@ Signing your publications (the Linux zelkor-pack; see README):
       installer is built without a key only with --unsigned
   zelkor-pack info ... --sign-key BASE.key [--sequence N] [--expires-days D]
       signs the descriptor: its SHA-256 of --installer or --inform-file,
-      sequence N (default: the time in seconds since 1970; it must grow
-      with every publication) and expiry (default 30 days; a negative D
-      writes one that has expired)
+      sequence N (default: the time in seconds since 1970, or
+      SOURCE_DATE_EPOCH; it must grow with every publication) and expiry
+      (default 30 days from then; a negative D writes one that has expired)
   zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
                      FILE.original] [--now SECONDS] DESCRIPTOR [FILE]
   zelkor-pack verify --package WEBSETUP.exe FULLSETUP.exe

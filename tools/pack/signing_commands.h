@@ -19,7 +19,8 @@ struct BuildSigning {
 
 // "keygen", "verify", and "info" with --sign-key.
 bool IsSigningCommand(const std::vector<std::string>& args);
-int RunSigningCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& style,
+                      std::FILE* out, std::FILE* err);
 
 // For "build": takes its signing options out of `args`.
 bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std::string* error);

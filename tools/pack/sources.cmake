@@ -5,15 +5,20 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/package_report.cpp
   tools/pack/block_report.cpp
   tools/pack/file_io.cpp
+  tools/pack/byte_sink.cpp
   tools/pack/dos_time.cpp
   tools/pack/block_encoder.cpp
   tools/pack/pack_files.cpp
   tools/pack/volume_layout.cpp
+  tools/pack/volume_walk.cpp
   tools/pack/volume_set.cpp
+  tools/pack/integrity.cpp
   tools/pack/extract_command.cpp
+  tools/pack/code_page.cpp
   tools/pack/language_file.cpp
   tools/pack/token_writer.cpp
   tools/pack/descriptor_commands.cpp
+  tools/pack/console.cpp
   tools/pack/pe_image.cpp
   tools/pack/pe_resources.cpp
   tools/pack/icon_file.cpp
@@ -23,6 +28,9 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/signing_commands.cpp
   tools/pack/commands.cpp)
 set(ZELKOR_PACK_MAIN tools/pack/main.cpp)
+# zelkor-pack --version tells the project's version.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/pack/options.cpp PROPERTIES
+  COMPILE_DEFINITIONS "ZELKOR_PACK_VERSION=\"${PROJECT_VERSION}\"")
 
 # Keys and signatures: OpenSSL's libcrypto natively; the MinGW builder has
 # no crypto library from Debian and says so.

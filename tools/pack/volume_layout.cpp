@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "block_encoder.h"
 #include "package/byte_source.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
@@ -12,82 +11,168 @@
 namespace zelkor {
 namespace {
 
-// A stored block whose content is a lone NUL: its header is empty, so the
-// reader writes nothing. It leads a further volume whose first bytes would
-// otherwise read as an executable's.
-const std::string kNoOpBlock("\xFF\xFF\xFF\xFF\0", 5);
 // Attempts at a larger part of a file that still fits in a volume's room.
 constexpr int kFitTrials = 10;
 constexpr uint64_t kUnlimited = UINT64_MAX;
+// Bytes of the trailer record that hold the checksum.
+constexpr uint32_t kChecksumEnd = 20;
 
-void StoreU32(std::string* out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        (*out)[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+uint64_t TrailerBytes(const PackageDescription& package) {
+    return package.trailerSize > 4 ? package.trailerSize : 4;
 }
 
-uint64_t ListBytes(const PackageDescription& package) {
-    uint64_t bytes = 8 + package.languageTable.size() + package.updateList.size();
-    if (package.listCount > 2) bytes += 4 + package.webList.size();
-    return bytes;
+// The largest content of which a block surely fits in `room`.
+uint64_t SafeContent(uint64_t room, BlockForm form) {
+    if (room < 4 + 13 + 1) return 0;
+    if (form == BlockForm::Smaller) return room - 4;
+    uint64_t content = room - 17 - ((room - 17) >> 11);
+    while (content > 0 && BlockBound(content, form) > room)
+        --content;
+    return content;
 }
 
 class Layout {
   public:
-    Layout(const LayoutOptions& options, uint64_t firstRoom, const char* sizeOption)
-        : options_(options), firstRoom_(firstRoom), sizeOption_(sizeOption), blocks_(1) {}
+    Layout(const std::string& stubImage, const PackageDescription& package,
+           const LayoutOptions& options, BlockForm form, VolumeOutputs& outputs,
+           PackProgress* progress)
+        : stubImage_(stubImage), base_(package), options_(options), form_(form),
+          encoder_(options.level, form), outputs_(outputs), progress_(progress) {}
 
+    bool Begin(std::string* error);
     bool AddFile(const PackedFile& file, std::string* error);
-    std::vector<std::string>& Blocks() { return blocks_; }
+    bool Finish(std::string* error) { return FinishVolume(false, error); }
 
   private:
     uint64_t Room() const;
-    bool FitPart(const std::string& prefix, const std::string& data, uint64_t* part,
-                 std::string* block) const;
+    bool OpenNext(std::string* error);
+    bool FinishVolume(bool more, std::string* error);
+    bool NextVolume(std::string* error);
+    BlockResult Place(const BlockContent& content, std::string* error);
+    bool FitPart(BlockContent content, uint64_t* part, std::string* error);
 
-    const LayoutOptions& options_;
-    uint64_t firstRoom_;
-    const char* sizeOption_;
-    std::vector<std::string> blocks_; // the file blocks of each volume
+    const std::string& stubImage_;
+    PackageDescription base_;
+    LayoutOptions options_;
+    BlockForm form_;
+    BlockEncoder encoder_;
+    VolumeOutputs& outputs_;
+    PackProgress* progress_;
+    const char* sizeOption_ = "--volume-size";
+    ByteSink* sink_ = nullptr;
+    size_t nextOutput_ = 0;
+    int volume_ = 0;
+    // Of volume 1's disk, for the installer.
+    uint64_t reserved_ = 0;
 };
+
+bool Layout::OpenNext(std::string* error) {
+    sink_ = outputs_.Open(nextOutput_++, error);
+    return sink_ != nullptr;
+}
+
+bool Layout::Begin(std::string* error) {
+    if (options_.diskSize > 0) {
+        sizeOption_ = "--disk-size";
+        options_.volumeSize = options_.diskSize;
+        base_.flags |= kFlagSpannedMedia;
+        PackageDescription installer = base_;
+        installer.blocks.clear();
+        if (!OpenNext(error) || !WriteInstallerHead(*sink_, stubImage_, installer, error) ||
+            !FinishInstaller(*sink_, installer, uint32_t(stubImage_.size()), error))
+            return false;
+        reserved_ = sink_->Size();
+    }
+    const uint64_t fixed = reserved_ + InstallerHeadSize(stubImage_, base_) + TrailerBytes(base_) +
+                           base_.afterLogicalEnd.size();
+    const uint64_t size = options_.volumeSize;
+    if (size > 0 && size < fixed) {
+        *error = std::string(sizeOption_) + " " + std::to_string(size) +
+                 (reserved_ ? " is smaller than the installer and a volume 1 without files ("
+                            : " is smaller than the stub with its lists and trailer (") +
+                 std::to_string(fixed) + " bytes)";
+        return false;
+    }
+    if (size > 0 && size <= kTrailerRecordSize + kFurtherVolumeHeadSize) {
+        *error = std::string(sizeOption_) + " " + std::to_string(size) + " is too small";
+        return false;
+    }
+    volume_ = 1;
+    return OpenNext(error) && WriteInstallerHead(*sink_, stubImage_, base_, error);
+}
 
 uint64_t Layout::Room() const {
     if (options_.volumeSize == 0) return kUnlimited;
-    const uint64_t used = blocks_.back().size();
-    const uint64_t room = blocks_.size() == 1
-                              ? firstRoom_
-                              : options_.volumeSize - kTrailerRecordSize - kNoOpBlock.size();
-    return room > used ? room - used : 0;
+    const uint64_t budget = volume_ == 1 ? options_.volumeSize - reserved_ - TrailerBytes(base_) -
+                                               base_.afterLogicalEnd.size()
+                                         : options_.volumeSize - kTrailerRecordSize;
+    const uint64_t used = sink_->Size();
+    return budget > used ? budget - used : 0;
 }
 
-// The largest part of `data` whose block fits the room. Stored, a part of
-// room - 4 - header bytes always fits; compressed, more may.
-bool Layout::FitPart(const std::string& prefix, const std::string& data, uint64_t* part,
-                     std::string* block) const {
+bool Layout::FinishVolume(bool more, std::string* error) {
+    PackageDescription package = base_;
+    if (more) package.flags |= kFlagMoreVolumes;
+    if (volume_ == 1) return FinishInstaller(*sink_, package, uint32_t(stubImage_.size()), error);
+    return FinishFurtherVolume(*sink_, package, error);
+}
+
+bool Layout::NextVolume(std::string* error) {
+    if (!FinishVolume(true, error) || !OpenNext(error)) return false;
+    ++volume_;
+    return WriteFurtherVolumeHead(*sink_, error);
+}
+
+BlockResult Layout::Place(const BlockContent& content, std::string* error) {
+    return encoder_.Write(*sink_, content, Room(), error);
+}
+
+// The largest part of the content whose block fits the room, written.
+// Stored, or within zlib's bound, a part of the safe size always fits;
+// compressed, more may.
+bool Layout::FitPart(BlockContent content, uint64_t* part, std::string* error) {
     const uint64_t room = Room();
-    if (room <= 4 + prefix.size()) return false;
-    uint64_t low = room - 4 - prefix.size();
-    if (low >= data.size()) low = data.size() - 1;
-    std::string best = EncodeBlock(prefix + data.substr(0, low), options_.level);
-    uint64_t high = data.size();
+    const uint64_t safe = SafeContent(room, form_);
+    if (safe <= content.prefix.size()) return false;
+    const uint64_t whole = content.count;
+    uint64_t low = safe - content.prefix.size();
+    if (low >= whole) low = whole - 1;
+    if (low == 0) return false;
+    uint64_t high = whole;
+    const uint64_t start = sink_->Size();
+    bool holdingLow = false; // the block of `low` bytes is what stands in the sink
     for (int trial = 0; trial < kFitTrials && high - low > 1; ++trial) {
-        const uint64_t middle = low + (high - low) / 2;
-        std::string candidate = EncodeBlock(prefix + data.substr(0, middle), options_.level);
-        if (candidate.size() <= room) {
-            low = middle;
-            best = std::move(candidate);
+        if (holdingLow && !sink_->Truncate(start)) {
+            *error = sink_->Error();
+            return false;
+        }
+        holdingLow = false;
+        content.count = low + (high - low) / 2;
+        const BlockResult result = Place(content, error);
+        if (result == BlockResult::Failed) return false;
+        if (result == BlockResult::Written) {
+            low = content.count;
+            holdingLow = true;
         } else {
-            high = middle;
+            high = content.count;
+        }
+    }
+    if (!holdingLow) {
+        content.count = low;
+        if (Place(content, error) != BlockResult::Written) {
+            if (error->empty()) *error = "a part of a file that must fit did not";
+            return false;
         }
     }
     *part = low;
-    *block = std::move(best);
-    return low > 0;
+    return true;
 }
 
 bool Layout::AddFile(const PackedFile& file, std::string* error) {
     std::string header;
     if (!MakeBlockHeader(file.storedName, file.dosDateTime, &header, error)) return false;
-    const std::string prefix = header + '\0';
+    BlockContent content;
+    content.prefix = header + '\0';
     std::unique_ptr<ByteSource> source;
     if (file.size > 0) {
         source = OpenFileSource(file.sourcePath);
@@ -99,106 +184,113 @@ bool Layout::AddFile(const PackedFile& file, std::string* error) {
             *error = file.sourcePath + " changed while it was being packed";
             return false;
         }
+        content.source = source.get();
     }
     uint64_t offset = 0;
+    uint64_t blocks = 0;
+    uint64_t packed = 0;
     bool placed = false;
-    std::string data;
     while (!placed || offset < file.size) {
         const uint64_t left = file.size - offset;
-        const uint64_t count = left < options_.pieceSize ? left : options_.pieceSize;
-        data.resize(count);
-        if (count > 0 && source->ReadAt(offset, &data[0], uint32_t(count)) != count) {
-            *error = "cannot read " + file.sourcePath;
+        content.offset = offset;
+        content.count = left < options_.pieceSize ? left : options_.pieceSize;
+        const uint64_t before = sink_->Size();
+        error->clear();
+        BlockResult result = Place(content, error);
+        uint64_t done = content.count;
+        if (result == BlockResult::TooLarge) {
+            // What fits stays in this volume; the rest goes on in the next.
+            if (content.count > 0 && FitPart(content, &done, error)) {
+                result = BlockResult::Written;
+            } else if (!error->empty()) {
+                result = BlockResult::Failed;
+            } else if (volume_ > 1 && sink_->Size() == kFurtherVolumeHeadSize) {
+                *error = std::string(sizeOption_) + " " + std::to_string(options_.volumeSize) +
+                         " leaves no room for a block of " + file.storedName;
+                return false;
+            }
+        }
+        if (result == BlockResult::Failed) {
+            if (*error == "cannot read") *error = "cannot read " + file.sourcePath;
             return false;
         }
-        std::string block = EncodeBlock(prefix + data, options_.level);
-        if (block.size() <= Room()) {
-            blocks_.back() += block;
-            offset += count;
+        if (result == BlockResult::Written) {
+            packed += sink_->Size() - before;
+            ++blocks;
+            offset += done;
             placed = true;
-            continue;
+            if (progress_) progress_->BytesPacked(file, done);
+            if (done == content.count) continue;
         }
-        // What fits stays in this volume; the rest goes on in the next.
-        uint64_t part = 0;
-        if (count > 0 && FitPart(prefix, data, &part, &block)) {
-            blocks_.back() += block;
-            offset += part;
-            placed = true;
-        } else if (blocks_.size() > 1 && blocks_.back().empty()) {
-            *error = std::string(sizeOption_) + " " + std::to_string(options_.volumeSize) +
-                     " leaves no room for a block of " + file.storedName;
-            return false;
-        }
-        blocks_.emplace_back();
+        if (!NextVolume(error)) return false;
     }
+    if (progress_) progress_->FilePacked(file, blocks, packed);
     return true;
 }
+
+class MemoryOutputs : public VolumeOutputs {
+  public:
+    ByteSink* Open(size_t, std::string*) override {
+        sinks.push_back(std::unique_ptr<MemorySink>(new MemorySink));
+        return sinks.back().get();
+    }
+    std::vector<std::unique_ptr<MemorySink>> sinks;
+};
 
 } // namespace
 
-std::string BuildFollowingVolume(const PackageDescription& package, const std::string& blocks) {
-    TrailerRecord record = PackageRecord(package, 0);
-    record.SetTrailerSize(kTrailerRecordSize);
-    const std::string trailer(reinterpret_cast<const char*>(record.bytes), kTrailerRecordSize);
-    std::string out = blocks + trailer;
-    MemoryByteSource check(out);
-    if (IsPeImage(check)) out = kNoOpBlock + out;
-    const size_t trailerStart = out.size() - kTrailerRecordSize;
-    StoreU32(&out, trailerStart + 16, PackageChecksum(package, out, kTrailerRecordSize));
-    return out;
+bool NeedsCheckedBlocks(const std::string& stubImage, const PackageDescription& package,
+                        const std::vector<PackedFile>& files, const LayoutOptions& layout) {
+    if (layout.blockChecks != BlockChecks::Auto) return layout.blockChecks == BlockChecks::Always;
+    if (package.checksumMode != ChecksumMode::Auto || package.trailerSize < kChecksumEnd)
+        return true;
+    // Stored, a block is never larger than its content and prefix.
+    uint64_t bound = InstallerHeadSize(stubImage, package) + TrailerBytes(package) +
+                     package.afterLogicalEnd.size();
+    for (const PackedFile& file : files) {
+        std::string header, ignored;
+        if (!MakeBlockHeader(file.storedName, file.dosDateTime, &header, &ignored))
+            header = file.storedName + "||4294967295|";
+        const uint64_t pieces =
+            file.size == 0 ? 1 : (file.size + layout.pieceSize - 1) / layout.pieceSize;
+        bound += pieces * (4 + header.size() + 1) + file.size;
+    }
+    const uint64_t limit = layout.diskSize > 0 ? layout.diskSize : layout.volumeSize;
+    const uint64_t largest = limit > 0 && limit < bound ? limit : bound;
+    return largest > kChecksumSizeLimit;
 }
 
 bool BuildVolumes(const std::string& stubImage, const PackageDescription& package,
-                  const std::vector<PackedFile>& files, const LayoutOptions& given,
-                  std::vector<std::string>* volumes, std::string* error) {
-    LayoutOptions options = given;
-    PackageDescription base = package;
-    std::vector<std::string> built;
-    const char* sizeOption = "--volume-size";
-    uint64_t reserved = 0; // of volume 1's disk, for the installer
-    if (options.diskSize > 0) {
-        sizeOption = "--disk-size";
-        options.volumeSize = options.diskSize;
-        base.flags |= kFlagSpannedMedia;
-        PackageDescription installer = base;
-        installer.blocks.clear();
-        built.emplace_back();
-        if (!BuildPackage(stubImage, installer, &built.back(), error)) return false;
-        reserved = built.back().size();
-    }
-    const uint64_t trailerBytes = base.trailerSize > 4 ? base.trailerSize : 4;
-    const uint64_t fixed = reserved + stubImage.size() + ListBytes(base) + base.blocks.size() +
-                           trailerBytes + base.afterLogicalEnd.size();
-    if (options.volumeSize > 0 && options.volumeSize < fixed) {
-        *error = std::string(sizeOption) + " " + std::to_string(options.volumeSize) +
-                 (reserved ? " is smaller than the installer and a volume 1 without files ("
-                           : " is smaller than the stub with its lists and trailer (") +
-                 std::to_string(fixed) + " bytes)";
-        return false;
-    }
-    const uint64_t firstRoom = options.volumeSize > 0 ? options.volumeSize - fixed : kUnlimited;
-    if (options.volumeSize > 0 && options.volumeSize <= kTrailerRecordSize + kNoOpBlock.size()) {
-        *error =
-            std::string(sizeOption) + " " + std::to_string(options.volumeSize) + " is too small";
-        return false;
-    }
-    Layout layout(options, firstRoom, sizeOption);
+                  const std::vector<PackedFile>& files, const LayoutOptions& layout,
+                  VolumeOutputs& outputs, PackProgress* progress, std::string* error) {
+    const BlockForm form = NeedsCheckedBlocks(stubImage, package, files, layout)
+                               ? BlockForm::Zlib
+                               : BlockForm::Smaller;
+    Layout builder(stubImage, package, layout, form, outputs, progress);
+    if (!builder.Begin(error)) return false;
     for (const PackedFile& file : files)
-        if (!layout.AddFile(file, error)) return false;
+        if (!builder.AddFile(file, error)) return false;
+    return builder.Finish(error);
+}
 
-    const std::vector<std::string>& blocks = layout.Blocks();
-    PackageDescription first = base;
-    first.blocks += blocks[0];
-    if (blocks.size() > 1) first.flags |= kFlagMoreVolumes;
-    built.emplace_back();
-    if (!BuildPackage(stubImage, first, &built.back(), error)) return false;
-    for (size_t i = 1; i < blocks.size(); ++i) {
-        PackageDescription further = base;
-        if (i + 1 < blocks.size()) further.flags |= kFlagMoreVolumes;
-        built.push_back(BuildFollowingVolume(further, blocks[i]));
-    }
-    *volumes = std::move(built);
+bool BuildVolumes(const std::string& stubImage, const PackageDescription& package,
+                  const std::vector<PackedFile>& files, const LayoutOptions& layout,
+                  std::vector<std::string>* volumes, std::string* error) {
+    MemoryOutputs outputs;
+    if (!BuildVolumes(stubImage, package, files, layout, outputs, nullptr, error)) return false;
+    volumes->clear();
+    for (const auto& sink : outputs.sinks)
+        volumes->push_back(sink->Take());
     return true;
+}
+
+std::string BuildFollowingVolume(const PackageDescription& package, const std::string& blocks) {
+    MemorySink sink;
+    std::string error;
+    WriteFurtherVolumeHead(sink, &error);
+    sink.Write(blocks);
+    FinishFurtherVolume(sink, package, &error);
+    return sink.Take();
 }
 
 std::string VolumeOutputPath(const std::string& outPath, size_t index, bool spanned) {

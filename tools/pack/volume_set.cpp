@@ -6,6 +6,7 @@
 #include "package/byte_source.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
+#include "volume_walk.h"
 
 namespace zelkor {
 
@@ -19,31 +20,38 @@ std::string FirstVolumeOf(const std::string& path) {
     return OpenFileSource(first) ? first : path;
 }
 
-std::string InspectVolumes(const std::string& path) {
-    const std::string first = FirstVolumeOf(path);
-    const std::string base = VolumeBaseName(first);
-    std::string report;
-    int number = 1;
-    int found = 0;
-    for (std::string volume = first;; volume = VolumeFileName(base, ++number)) {
-        report += "VolumeFile" + std::to_string(number) + ": " + QuoteText(volume);
-        std::unique_ptr<ByteSource> source = OpenFileSource(volume);
+namespace {
+
+class VolumeLines : public VolumeVisitor {
+  public:
+    void Volume(int number, const std::string& path, ByteSource* source,
+                const TrailerRecord& record, ChecksumState checksum) override {
+        report += "VolumeFile" + std::to_string(number) + ": " + QuoteText(path);
         if (!source) {
             report += " missing\n";
-            break;
+            return;
         }
-        TrailerRecord record{};
-        ReadTrailer(*source, record);
-        const bool passes =
-            ChecksumPasses(ComputeChecksum(*source, record.TrailerSize()), record.Checksum());
-        const bool more = record.Flags() & kFlagMoreVolumes;
         ++found;
-        report += " size=" + std::to_string(source->Size()) +
-                  " checksum=" + (passes ? "PASS" : "FAIL") + " more=" + (more ? "yes" : "no") +
-                  "\n";
-        if (!more) break;
+        const bool more = record.Flags() & kFlagMoreVolumes;
+        const char* verdict = checksum == ChecksumState::Pass   ? "PASS"
+                              : checksum == ChecksumState::Fail ? "FAIL"
+                                                                : "off";
+        report += " size=" + std::to_string(source->Size()) + " checksum=" + verdict +
+                  " more=" + (more ? "yes" : "no") + "\n";
     }
-    return report + "Volumes: " + std::to_string(found) + "\n";
+    bool Block(ByteSource&, const BlockFrame&, uint32_t, bool) override { return false; }
+    void Problem(const std::string&) override {}
+
+    std::string report;
+    int found = 0;
+};
+
+} // namespace
+
+std::string InspectVolumes(const std::string& path) {
+    VolumeLines lines;
+    WalkVolumes(FirstVolumeOf(path), false, lines);
+    return lines.report + "Volumes: " + std::to_string(lines.found) + "\n";
 }
 
 } // namespace zelkor
