@@ -221,6 +221,20 @@ TEST_F(Publication, VerifyJudgesAsTheAgentDoes) {
     EXPECT_NE(out.find("expired"), std::string::npos) << out;
 }
 
+TEST_F(Publication, ADescriptorExpiredOnWritingIsNamedAsSuch) {
+    const std::string info = prefix_ + "Editor.info";
+    for (const char* days : {"30", "-1"}) {
+        SCOPED_TRACE(days);
+        std::string out, err;
+        EXPECT_EQ(RunPackCaptured({"info", "--out", info, "--version", "2", "--base-url",
+                                   "http://example.invalid/u", "--installer", installer_,
+                                   "--sign-key", Key("mine.key"), "--expires-days", days},
+                                  &out, &err),
+                  0);
+        EXPECT_EQ(err.find("has already expired") != std::string::npos, days[0] == '-') << err;
+    }
+}
+
 TEST_F(Publication, AnAgentIsBuiltWithAKeyOrWhenAskedUnsigned) {
     const std::string stub = FakeStub();
     const std::string agent = prefix_ + "agent.exe";

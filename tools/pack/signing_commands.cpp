@@ -148,7 +148,8 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
     // The moment of the publication, as "info" stamps it: SOURCE_DATE_EPOCH
     // makes the signed descriptor repeatable too.
     int64_t now = 0;
-    if (!SourceDateEpoch(&now)) now = int64_t(std::time(nullptr));
+    const bool fromEpoch = SourceDateEpoch(&now);
+    if (!fromEpoch) now = int64_t(std::time(nullptr));
     int64_t sequence = now;
     int64_t days = kDefaultExpiryDays;
     if (!sequenceText.empty() &&
@@ -181,6 +182,14 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
     descriptor += SignatureSection(signature);
     if (!WriteFileReplacing(outPath, descriptor, &error))
         return Report(err, "info", error, kExitRefused);
+    // Agents refuse an expired descriptor: an old SOURCE_DATE_EPOCH would make
+    // a release nobody can install, and nothing else would say so.
+    if (now + days * kDay <= int64_t(std::time(nullptr)))
+        std::fprintf(err,
+                     "zelkor-pack info: warning: %s has already expired (%s); agents will "
+                     "refuse it: give --expires-days counted from %s\n",
+                     outPath.c_str(), UtcText(now + days * kDay).c_str(),
+                     fromEpoch ? "SOURCE_DATE_EPOCH" : "now");
     if (!style.quiet)
         std::fprintf(out, "signed %s (%llu bytes): key %s, sequence %lld, expires %s\n",
                      outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
