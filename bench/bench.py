@@ -367,7 +367,8 @@ class Bench:
         self.wine(self.probe)
         starts = [self.wine(self.probe)[0] * 1000 for _ in range(3)]
         self.results['wine_process_start_ms'] = round(statistics.median(starts))
-        runs = {'ours': [], 'ours_shown': [], 'peer': [], 'limit_native': []}
+        runs = {'ours': [], 'ours_shown': [], 'peer': [], 'limit_native': [],
+                'limit_overlap': []}
         runs.update(('ladder_' + name, []) for name, _ in LADDER)
         for i in range(self.runs):
             print('bench: run %d of %d' % (i + 1, self.runs), flush=True)
@@ -381,6 +382,9 @@ class Bench:
                 extras = ','.join(name for name, _ in LADDER[1:step + 1])
                 runs['ladder_' + LADDER[step][0]].append(self.run_limit(False, extras))
             runs['limit_native'].append(self.run_limit(native=True))
+            # Not a step of the stub's: what a second thread for the file
+            # work would give.
+            runs['limit_overlap'].append(self.run_limit(False, 'overlap'))
         runs['limit_wine'] = runs['ladder_bare']
         self.results['runs'] = runs
         self.results['downloads'] = DownloadBench(self, sh, cached, digest).measure(self.runs)
@@ -433,6 +437,7 @@ class Bench:
             'ours_extract_best_ms': min(x['extract_ms'] for x in runs['ours']),
             'limit_wine_ms': limit_wine,
             'limit_native_ms': limit_native,
+            'limit_overlap_ms': med('limit_overlap', 'work_ms'),
             'extract_over_peer': round(ours_extract / peer, 3) if peer else None,
             'wall_over_peer': round(ours_wall / peer, 3) if peer else None,
             'extract_over_limit': round(ours_extract / limit_wine, 3),

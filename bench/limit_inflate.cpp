@@ -14,6 +14,9 @@
 //   progress  the progress step per new file of a hidden window: a
 //             visibility check and a count (its bars catch up when shown)
 //   pump      the window's messages, at most every 10 ms, per block and piece
+//   overlap   not a step of the stub's: every file operation (create, write,
+//             time stamp, close) goes to a second thread, in order, while
+//             this one reads and inflates; at most 4 MiB wait for it
 //
 // Prints "blocks=N files=N bytes=N ms=T" with T measured from the package's
 // opening to the last file's closing. Built for Windows (run under Wine) and
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +154,7 @@ struct Extras {
     bool stamps = false;
     bool progress = false;
     bool pump = false;
+    bool overlap = false;
 };
 
 bool ParseExtras(const char* text, Extras* extras) {
@@ -162,12 +167,14 @@ bool ParseExtras(const char* text, Extras* extras) {
                      : item == "stamps"   ? &extras->stamps
                      : item == "progress" ? &extras->progress
                      : item == "pump"     ? &extras->pump
+                     : item == "overlap"  ? &extras->overlap
                                           : nullptr;
         if (!flag) return false;
         *flag = true;
     }
 #ifndef _WIN32
-    if (extras->stream || extras->stamps || extras->progress || extras->pump) return false;
+    if (extras->stream || extras->stamps || extras->progress || extras->pump || extras->overlap)
+        return false;
 #endif
     return true;
 }
@@ -185,6 +192,99 @@ std::string ListItem(const std::string& list, int index) {
     const size_t end = list.find(delimiter, begin);
     return end == std::string::npos ? std::string() : list.substr(begin, end - begin);
 }
+
+#ifdef _WIN32
+// The file operations of the overlap step, done in order by a second thread.
+class FileWorker {
+  public:
+    FileWorker() {
+        InitializeSRWLock(&lock_);
+        InitializeConditionVariable(&changed_);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~FileWorker() { Finish(); }
+
+    void Open(const std::string& path) { Push({Job::kOpen, path, 0}); }
+    void Write(const unsigned char* bytes, size_t count) {
+        Push({Job::kWrite, std::string(reinterpret_cast<const char*>(bytes), count), 0});
+    }
+    void Close(uint32_t stamp) { Push({Job::kClose, std::string(), stamp}); }
+    // Waits for every operation; false when one failed.
+    bool Finish() {
+        if (thread_) {
+            Push({Job::kEnd, std::string(), 0});
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+
+  private:
+    struct Job {
+        enum Kind { kOpen, kWrite, kClose, kEnd } kind;
+        std::string data; // the path or the bytes
+        uint32_t stamp;
+    };
+    static constexpr size_t kMostWaiting = 4 * kWriteChunk;
+
+    void Push(Job job) {
+        AcquireSRWLockExclusive(&lock_);
+        while (waiting_ > kMostWaiting)
+            SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+        waiting_ += job.data.size();
+        jobs_.push_back(std::move(job));
+        ReleaseSRWLockExclusive(&lock_);
+        WakeAllConditionVariable(&changed_);
+    }
+
+    static DWORD WINAPI Run(void* self) {
+        static_cast<FileWorker*>(self)->Work();
+        return 0;
+    }
+    void Work() {
+        HANDLE file = INVALID_HANDLE_VALUE;
+        for (;;) {
+            AcquireSRWLockExclusive(&lock_);
+            while (jobs_.empty())
+                SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            ReleaseSRWLockExclusive(&lock_);
+            if (job.kind == Job::kEnd) break;
+            if (job.kind == Job::kOpen) {
+                file = Create(job.data);
+                if (file == kNoFile) failed_ = true;
+            } else if (job.kind == Job::kWrite) {
+                if (file != kNoFile && !WriteExactly(file, job.data.data(), job.data.size()))
+                    failed_ = true;
+            } else if (file != kNoFile) {
+                FILETIME local;
+                FILETIME utc;
+                if (job.stamp != 0 &&
+                    DosDateTimeToFileTime(HIWORD(job.stamp), LOWORD(job.stamp), &local) &&
+                    LocalFileTimeToFileTime(&local, &utc))
+                    SetFileTime(file, nullptr, nullptr, &utc);
+                ::Close(file);
+                file = kNoFile;
+            }
+            AcquireSRWLockExclusive(&lock_);
+            waiting_ -= job.data.size();
+            ReleaseSRWLockExclusive(&lock_);
+            WakeAllConditionVariable(&changed_);
+        }
+        if (file != kNoFile) ::Close(file);
+    }
+
+    SRWLOCK lock_;
+    CONDITION_VARIABLE changed_;
+    std::deque<Job> jobs_;
+    size_t waiting_ = 0;
+    volatile bool failed_ = false;
+    HANDLE thread_ = nullptr;
+};
+#endif
 
 // Where the extracted bytes go: one block's data after its header.
 class Output {
@@ -224,8 +324,17 @@ class Output {
                 if (folders_.insert(folder).second) MakeFolder(folder);
             }
             CloseFile();
-            out_ = Create(target_);
-            if (out_ == kNoFile) return false;
+#ifdef _WIN32
+            if (extras_.overlap) {
+                if (worker_.Failed()) return false;
+                worker_.Open(target_);
+                opened_ = true;
+            } else
+#endif
+            {
+                out_ = Create(target_);
+                if (out_ == kNoFile) return false;
+            }
             current_ = name;
             ++files_;
         }
@@ -268,8 +377,12 @@ class Output {
 #endif
     }
 
-    void Finish() {
+    bool Finish() {
         CloseFile();
+#ifdef _WIN32
+        if (extras_.overlap) return worker_.Finish();
+#endif
+        return true;
     }
     uint64_t Files() const {
         return files_;
@@ -280,11 +393,21 @@ class Output {
 
   private:
     bool Put(const unsigned char* bytes, size_t count) {
+#ifdef _WIN32
+        if (extras_.overlap) {
+            if (count > 0) worker_.Write(bytes, count);
+            return !worker_.Failed();
+        }
+#endif
         return count == 0 || WriteExactly(out_, bytes, count);
     }
 
     // The time stamp of the file's last block, after its last bytes.
     void CloseFile() {
+#ifdef _WIN32
+        if (opened_) worker_.Close(extras_.stamps ? stamp_ : 0);
+        opened_ = false;
+#endif
         if (out_ == kNoFile) return;
 #ifdef _WIN32
         if (extras_.stamps) SetStamp(out_);
@@ -316,6 +439,8 @@ class Output {
         SendMessageA(activity_, PBM_SETRANGE, 0, MAKELPARAM(0, 20));
     }
 
+    FileWorker worker_;
+    bool opened_ = false;
     HWND window_ = nullptr;
     HWND progress_ = nullptr;
     HWND activity_ = nullptr;
@@ -435,7 +560,7 @@ int main(int argc, char** argv) {
         if (!splitter.Seen()) return Fail("a block has no header");
         if (!output.EndBlock()) return Fail("cannot write a file");
     }
-    output.Finish();
+    if (!output.Finish()) return Fail("cannot write a file");
     Close(package);
     inflateEnd(&stream);
     const double elapsed = NowMs() - start;

@@ -144,6 +144,10 @@ def markdown(r):
         '| Limit: bare inflate-and-write of our blocks, under Wine | %s |'
         % seconds(s['limit_wine_ms']),
         '| Limit, same program native on Linux | %s |' % seconds(s['limit_native_ms']),
+        '| Limit with every file operation on a second thread, under Wine (not the stub\'s '
+        'way: it inflates and writes on one thread) | %s (%.2f of the limit) |'
+        % (optional(s.get('limit_overlap_ms'), seconds),
+           s['limit_overlap_ms'] / s['limit_wine_ms'] if s.get('limit_overlap_ms') else 0),
         '| Wine process start (empty program) | %s |' % seconds(r['wine_process_start_ms']),
         '| **Our extraction phase / limit under Wine** | **%.2f** |' % s['extract_over_limit'],
         '| Wine\'s own cost: limit under Wine / native | %.2f |'
@@ -208,6 +212,10 @@ Notes.
   (per-block bookkeeping in strings, a seek and a 4-byte read per block
   length, the trace), a few tens of milliseconds when timed inside the stub,
   and otherwise the noise between separate processes.
+- The limit with every file operation on a second thread (limit_inflate's
+  `overlap`) is not a step of the stub's: it shows what the stub would gain
+  by creating, writing and closing its files beside the inflation instead of
+  in turn with it.
 - Memory: the probe packed as run entry reads the stub's counters
   (GetProcessMemoryInfo of its parent) while the stub waits for it. Extraction
   holds at most one read piece, one inflate window and one 1 MiB write buffer,
