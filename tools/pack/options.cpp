@@ -301,16 +301,20 @@ bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
     return true;
 }
 
+// "--help" (or "-h") anywhere among a command's arguments asks for the help.
+bool AsksForHelp(const std::string& arg, PackCommandLine* out) {
+    if (arg != "--help" && arg != "-h") return false;
+    out->command = PackCommand::Help;
+    return true;
+}
+
 bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     BuildOptions& o = out->build;
     bool listCountGiven = false;
     const std::vector<OptionRule> rules = BuildOptionRules(o, out->style, &listCountGiven);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            out->command = PackCommand::Help;
-            return true;
-        }
+        if (AsksForHelp(arg, out)) return true;
         if (arg.compare(0, 2, "--") != 0) return Fail(error, "unexpected argument '" + arg + "'");
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
@@ -364,10 +368,7 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
 bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            out->command = PackCommand::Help;
-            return true;
-        }
+        if (AsksForHelp(arg, out)) return true;
         if (arg == "--blocks") {
             out->inspectBlocks = true;
             continue;
@@ -393,10 +394,7 @@ bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, st
     std::vector<std::string> operands;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            out->command = PackCommand::Help;
-            return true;
-        }
+        if (AsksForHelp(arg, out)) return true;
         if (arg == "--quiet" || arg == "--verbose") {
             (arg == "--quiet" ? out->style.quiet : out->style.verbose) = true;
             continue;
@@ -422,10 +420,7 @@ bool ParseToken(const std::vector<std::string>& args, PackCommandLine* out, std:
     std::vector<std::string> operands;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            out->command = PackCommand::Help;
-            return true;
-        }
+        if (AsksForHelp(arg, out)) return true;
         if (arg == "--code-page" && i + 1 < args.size()) {
             if (!ParseCodePageOption(args[++i], &out->tokenCodePage, error)) return false;
             continue;
@@ -448,10 +443,7 @@ bool ParseTokenFileCommand(const std::vector<std::string>& args, PackCommandLine
     bool pageGiven = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            out->command = PackCommand::Help;
-            return true;
-        }
+        if (AsksForHelp(arg, out)) return true;
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (name == "--scramble") {
