@@ -36,8 +36,8 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
 
 // An existing file is shared and never truncated (other processes may read or
 // append to the same log); a new one is created unshared. Creating comes
-// first: the extraction appends mostly to new files, and a name that does not
-// exist is the expensive lookup (Wine scans the folder for it).
+// first: a name that does not exist is the expensive lookup (Wine scans the
+// folder for it), and this way it is looked up once.
 FileHandle OpenForWrite(const Text& path, FileWrite how) {
     FileHandle file;
     if (how != FileWrite::AppendExisting)

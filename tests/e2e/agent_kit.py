@@ -17,6 +17,8 @@ from http_server import TestServer  # noqa: E402
 
 # Where the agent's test mode is switched on.
 TEST_MODE_KEY = r'HKCU\Software\Morvelin\Zelkor\AutoUpdate'
+# The window class of the agent's inform dialog.
+INFORM_DIALOG = 'ZRichEditBox'
 
 
 def reg(*args):

@@ -16,7 +16,7 @@ import zelkor_e2e as z  # noqa: E402
 import agent_kit as agents  # noqa: E402
 from update_kit import APP, UpdateScenario  # noqa: E402
 
-DIALOG = 'ZRichEditBox'
+DIALOG = agents.INFORM_DIALOG
 INFORM_AGENT = 'DlAgent.exe'
 
 

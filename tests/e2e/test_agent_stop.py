@@ -15,7 +15,7 @@ import zelkor_gui as gui  # noqa: E402
 import agent_kit as agents  # noqa: E402
 from update_kit import AGENT, TOKEN, UpdateScenario, log_texts  # noqa: E402
 
-DIALOG = 'ZRichEditBox'
+DIALOG = agents.INFORM_DIALOG
 INFORM_AGENT = 'StopAgent.exe'
 
 

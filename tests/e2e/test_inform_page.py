@@ -14,7 +14,7 @@ import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 
 AGENT = 'InfAgent.exe'
-DIALOG = 'ZRichEditBox'
+DIALOG = agents.INFORM_DIALOG
 
 
 fields = kit.record_fields

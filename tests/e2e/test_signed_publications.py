@@ -268,7 +268,7 @@ class SignedInformPages(unittest.TestCase):
     signed one, as plain text; its button only for a web address, which
     only the user's click opens."""
     AGENT = 'SgInfAgent.exe'
-    DIALOG = 'ZRichEditBox'
+    DIALOG = agents.INFORM_DIALOG
 
     @classmethod
     def setUpClass(cls):

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "fail.h"
 #include "code_page.h"
 #include "dos_time.h"
 #include "file_io.h"
@@ -140,11 +141,6 @@ name of --info-file cut before its first "." plus ".original").
                             1250 to 1258): UTF-8 is converted to it, and a
                             character it cannot hold is refused
 )";
-
-bool Fail(std::string* error, const std::string& message) {
-    *error = message;
-    return false;
-}
 
 bool ParseInt64(const std::string& text, int64_t low, int64_t high, int64_t* value) {
     const bool negative = !text.empty() && text[0] == '-';

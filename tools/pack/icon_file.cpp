@@ -1,5 +1,6 @@
 #include "icon_file.h"
 
+#include "fail.h"
 #include "pe_image.h"
 
 namespace zelkor {
@@ -12,11 +13,6 @@ constexpr size_t kBitmapHeader = 40;
 // Windows knows no icon group larger than this; real files carry a dozen.
 constexpr uint32_t kMaxImages = 255;
 const char kPngSignature[] = "\x89PNG\r\n\x1A\n";
-
-bool Fail(std::string* error, const std::string& why) {
-    *error = why;
-    return false;
-}
 
 } // namespace
 

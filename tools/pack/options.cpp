@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "fail.h"
 #include "token_writer.h"
 
 #ifndef ZELKOR_PACK_VERSION
@@ -53,11 +54,6 @@ bool ParseSpaceTable(const std::string& text, uint32_t table[kSpaceTableEntries]
     for (int i = 0; i < kSpaceTableEntries; ++i)
         table[i] = parsed[i];
     return true;
-}
-
-bool Fail(std::string* error, const std::string& message) {
-    *error = message;
-    return false;
 }
 
 std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,

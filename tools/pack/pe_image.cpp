@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fail.h"
+
 namespace zelkor {
 namespace {
 
@@ -17,11 +19,6 @@ constexpr uint32_t kOptSizeOfHeaders = 60;
 constexpr uint32_t kOptChecksum = 64;
 constexpr uint32_t kOptDirectoryCount32 = 92;
 constexpr uint32_t kOptDirectoryCount64 = 108;
-
-bool Fail(std::string* error, const char* why) {
-    *error = why;
-    return false;
-}
 
 bool PowerOfTwo(uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;

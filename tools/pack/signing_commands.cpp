@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "fail.h"
 #include "descriptor_commands.h"
 #include "dos_time.h"
 #include "file_io.h"
@@ -21,11 +22,6 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int64_t kDay = 86400;
 constexpr int64_t kDefaultExpiryDays = 30;
-
-bool Fail(std::string* error, const std::string& message) {
-    *error = message;
-    return false;
-}
 
 int Report(std::FILE* err, const std::string& command, const std::string& error, int status) {
     std::fprintf(err, "zelkor-pack %s: error: %s\n", command.c_str(), error.c_str());

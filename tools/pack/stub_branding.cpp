@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "fail.h"
 #include "file_io.h"
 #include "package/trailer.h"
 #include "pe_image.h"
@@ -12,11 +13,6 @@ namespace zelkor {
 namespace {
 
 constexpr uint16_t kEnglishUs = 0x0409;
-
-bool Fail(std::string* error, const std::string& why) {
-    *error = why;
-    return false;
-}
 
 bool IsType(const ResourceEntry& e, uint16_t type) {
     return !e.type.isName && e.type.number == type;

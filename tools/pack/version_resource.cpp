@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "fail.h"
 #include "pe_image.h"
 
 namespace zelkor {
@@ -18,11 +19,6 @@ constexpr uint32_t kFileTypeApp = 1;
 // US English, Unicode: the block name and the translation pair.
 const char kStringTableName[] = "040904B0";
 constexpr uint32_t kTranslation = 0x0409 | (1200u << 16);
-
-bool Fail(std::string* error, const std::string& why) {
-    *error = why;
-    return false;
-}
 
 bool SameKey(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
