@@ -58,11 +58,11 @@ class UpdateScenario(unittest.TestCase):
         agents.start_clean(self.desktop, AGENT)
 
     def tearDown(self):
-        # After a hand-over the new plain agent waits 10 s before its copy;
-        # the old copy may not yet have logged its end of it.
+        # After a hand-over the new plain agent waits 10 s before its copy:
+        # stopped before that, the copy would start later and hold the agent's
+        # class for the next scenario, whose own agent would then not start.
         if any('PerformAutoUpdate() - END    Result=TRUE' in t for t in log_texts(self.log)):
-            z.wait_until(lambda: sum('Create X_ File' in t for t in log_texts(self.log)) >= 2
-                         and self.resident_runs(), 120, 0.5)
+            z.wait_until(lambda: self.handed_over() and self.resident_runs(), 120, 0.5)
         agents.stop_resident(self.desktop, os.path.join(self.app, AGENT))
         for process in self.processes:
             process.kill()
@@ -118,6 +118,12 @@ class UpdateScenario(unittest.TestCase):
         self.assertEqual(z.run(os.path.join(self.app, AGENT), *switches, env=environment,
                                timeout=60), 0)
         self.assertTrue(z.wait_until(self.resident_runs, 30), 'no resident copy')
+
+    def handed_over(self):
+        """Whether a copy was made after the last update that succeeded."""
+        texts = log_texts(self.log)
+        last = max(i for i, t in enumerate(texts) if 'PerformAutoUpdate() - END    Result=TRUE' in t)
+        return any('Create X_ File' in t for t in texts[last:])
 
     def resident_runs(self):
         return self.desktop.exists(agents.copy_class(AGENT))
