@@ -11,6 +11,18 @@
 
 namespace zelkor {
 
+// Writes that failed after WriteFile had accepted them (a host that writes
+// behind the extraction).
+struct LateWriteFailures {
+    int count = 0;
+    // Every such file (see path_list.h).
+    Text paths = "|";
+    // The first one: the file, the platform's text, the file's bytes so far.
+    Text firstPath;
+    Text firstError;
+    uint64_t firstSize = 0;
+};
+
 class ExtractHost {
   public:
     virtual bool FileExists(const Text& path) = 0;
@@ -24,8 +36,13 @@ class ExtractHost {
     // Writes the data, opening the file as `how` says; the file takes the
     // DOS date when it is not 0 and every byte was written (the latest such
     // date, once no more bytes follow). A host may keep the file of a
-    // CreateNew write open for the AppendExisting writes that follow it.
+    // CreateNew write open for the AppendExisting writes that follow it, and
+    // may do CreateNew and AppendExisting writes later, in order: true then
+    // says only that the write was accepted (see FinishWrites).
     virtual bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) = 0;
+    // Waits for every accepted write to be done and its file closed; then
+    // the late failures so far (null: the host writes at once).
+    virtual const LateWriteFailures* FinishWrites() { return nullptr; }
     // The platform's text for the last error.
     virtual Text LastErrorText() = 0;
     virtual int64_t FileSize(const Text& path) = 0;

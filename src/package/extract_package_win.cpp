@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "package/package_extraction.h"
+#include "package/write_behind_win.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/trace.h"
@@ -25,25 +26,20 @@ class WinExtractHost : public ExtractHost {
     uint32_t FileDosDate(const Text& path) override { return FileDosDateTime(path); }
 
     bool CreateFolder(const Text& path) override { return ForceDirectories(path); }
-    // A file of the package stays open from its creation to the next file
-    // (or the end of the extraction): an open, a seek and a close per write
-    // cost more than the writing. Its time is set once, after its last
-    // bytes.
+    // The files of the package are written behind the extraction, each held
+    // open from its creation to the next file. Any other write waits for
+    // them.
     bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
-        if (how != FileWrite::AppendExisting || !SameTextIgnoreCase(path, openPath_)) {
-            // Any other write lets the held file go first.
-            CloseFile();
-            if (how != FileWrite::CreateNew) return WriteFileText(path, data, dosDate, how);
-            open_.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-            openPath_ = path;
+        if (how == FileWrite::CreateNew || how == FileWrite::AppendExisting) {
+            writer_.Queue(path, data, dosDate, how == FileWrite::CreateNew);
+            return true;
         }
-        DWORD written = 0;
-        const bool complete =
-            open_ && ::WriteFile(open_.Get(), data.data(), DWORD(data.size()), &written, nullptr) &&
-            written == data.size();
-        openStamp_ = complete ? dosDate : 0;
-        return complete;
+        writer_.Drain();
+        return WriteFileText(path, data, dosDate, how);
+    }
+    const LateWriteFailures* FinishWrites() override {
+        writer_.Drain();
+        return &writer_.Failures();
     }
     // The platform ends its texts with a full stop and a line break.
     Text LastErrorText() override { return WithoutClosingStop(SystemMessage(GetLastError())); }
@@ -79,21 +75,11 @@ class WinExtractHost : public ExtractHost {
     uint32_t TickCount() override { return GetTickCount(); }
     unsigned long ProcessId() override { return CurrentProcessId(); }
 
-    ~WinExtractHost() { CloseFile(); }
-
   private:
     static constexpr DWORD kPumpIntervalMs = 10;
 
-    void CloseFile() {
-        if (open_ && openStamp_ != 0) SetFileDosDate(open_.Get(), openStamp_);
-        open_.Reset();
-        openPath_.clear();
-    }
-
     const ExtractOptions& options_;
-    FileHandle open_;
-    Text openPath_;
-    uint32_t openStamp_ = 0;
+    WriteBehind writer_;
     bool pumped_ = false;
     DWORD lastPump_ = 0;
 };

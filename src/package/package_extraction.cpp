@@ -7,6 +7,7 @@
 #include "package/block_stream.h"
 #include "package/device_names.h"
 #include "package/file_info.h"
+#include "package/path_list.h"
 #include "package/save_failure.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
@@ -35,25 +36,28 @@ Text FolderOf(const Text& path) {
     return cut == Text::npos ? Text() : path.substr(0, cut);
 }
 
-// Paths upper-cased, each followed by "|" (no file name holds one), after
-// a leading "|".
-bool ListsPath(const Text& paths, const Text& path) {
-    // From the end: the pieces of one file follow each other.
-    return paths.rfind(FillText("|%|", UpperCaseAscii(path))) != Text::npos;
-}
-
 bool LooksLikeAgentHost(const Text& volumePath) {
     return EndsWith(".exe", volumePath, true) || EndsWith(".exe.001", volumePath, true);
+}
+
+// The message for the first file of the process that could not be saved.
+void ReportSaveFailure(ExtractHost& host, SaveFailures& failures, const Text& target,
+                       const Text& errorText, uint64_t dataSize) {
+    if (failures.count < INT_MAX) ++failures.count;
+    if (failures.count != 1) return;
+    host.ShowError(
+        target + "<P><P>Unable to save Extracted File!<P><P>" +
+        DescribeSaveFailure(errorText, dataSize, host.FileSize(target), host.DiskFree(target)));
 }
 
 // Writes one block's data to the file its header names: a file of its own
 // the first time, appended to that file by later pieces.
 class BlockWriter : public HeaderSplitter {
   public:
-    BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, SaveFailures& failures,
-                Text& pending, Text& created, Text& folder)
-        : destination_(destination), host_(host), runEntry_(runEntry), failures_(failures),
-          pending_(pending), created_(created), folder_(folder) {
+    BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, Text& runTarget,
+                SaveFailures& failures, Text& pending, Text& created, Text& folder)
+        : destination_(destination), host_(host), runEntry_(runEntry), runTarget_(runTarget),
+          failures_(failures), pending_(pending), created_(created), folder_(folder) {
         pending_.clear();
     }
 
@@ -75,6 +79,7 @@ class BlockWriter : public HeaderSplitter {
     const Text& destination_;
     ExtractHost& host_;
     Text& runEntry_;
+    Text& runTarget_;
     SaveFailures& failures_;
     Text name_;
     Text target_;
@@ -103,6 +108,7 @@ bool BlockWriter::Header(const Text& header) {
     if (refusal_) return false;
     target_ = destination_ + "\\" + name_;
     stamp_ = parsed.stamp;
+    if (marksRun_) runTarget_ = target_;
     // Files in subfolders need their folder, made once for a run of files in
     // it; the destination alone exists.
     if (HasSeparator(name_)) {
@@ -110,13 +116,14 @@ bool BlockWriter::Header(const Text& header) {
         if (!SameTextIgnoreCase(folder, folder_)) host_.CreateFolder(folder);
         folder_ = folder;
     }
-    // One step per new file: the pieces of a continued file count once.
-    const bool exists = host_.FileExists(target_);
-    if (!exists) host_.Progress(1, 0, 0, 0, 1, Text());
     // Only a file this run made takes further pieces: whatever else stands
-    // at the name (put there by someone else) is never written to.
-    how_ =
-        exists && ListsPath(created_, target_) ? FileWrite::AppendExisting : FileWrite::CreateNew;
+    // at the name (put there by someone else) is never written to. The disk
+    // is not asked: under Wine looking for a missing name costs as much as
+    // creating the file.
+    const bool continued = ListsPath(created_, target_);
+    // One step per new file: the pieces of a continued file count once.
+    if (!continued) host_.Progress(1, 0, 0, 0, 1, Text());
+    how_ = continued ? FileWrite::AppendExisting : FileWrite::CreateNew;
     writing_ = true;
     return true;
 }
@@ -136,8 +143,7 @@ void BlockWriter::Write(uint32_t stamp) {
         // Taken at once: the size and space queries below change it.
         errorText_ = host_.LastErrorText();
     } else if (how_ == FileWrite::CreateNew) {
-        created_ += UpperCaseAscii(target_);
-        created_ += '|';
+        AddPath(created_, target_);
         how_ = FileWrite::AppendExisting;
     }
     pending_.clear();
@@ -150,11 +156,7 @@ void BlockWriter::Finish() {
     // An engine this run could not write whole is never run: what stands at
     // its name is not (all) this run's.
     if (marksRun_) runEntry_.clear();
-    if (failures_.count < INT_MAX) ++failures_.count;
-    if (failures_.count != 1) return;
-    host_.ShowError(target_ + "<P><P>Unable to save Extracted File!<P><P>" +
-                    DescribeSaveFailure(errorText_, dataSize_, host_.FileSize(target_),
-                                        host_.DiskFree(target_)));
+    ReportSaveFailure(host_, failures_, target_, errorText_, dataSize_);
 }
 
 class Extraction {
@@ -179,6 +181,7 @@ class Extraction {
     void WriteAgentCopy(ByteSource& source, const Text& volumePath);
     bool AskForVolume(int number, const Text& path);
     void Damaged(const Text& reason);
+    void FinishWrites();
 
     const ExtractOptions& options_;
     ExtractHost& host_;
@@ -193,6 +196,9 @@ class Extraction {
     Text created_ = "|";
     // The last folder made for a name with a separator.
     Text folder_;
+    // Where the run entry's file was written.
+    Text runTarget_;
+    int lateReported_ = 0;
 };
 
 ExtractOutcome Extraction::Run() {
@@ -221,6 +227,7 @@ ExtractOutcome Extraction::Run() {
         outcome_.runEntry.clear();
         outcome_.cancelled = true;
     }
+    FinishWrites();
     host_.TraceLine(Text());
     host_.TraceLine("UnCompressTime: " + UIntToText(host_.TickCount() - start) + " MS");
     if (options_.paced) host_.WaitPumping(kFinishWaitMs);
@@ -261,7 +268,10 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
         host_.Progress(0, 0, files > INT_MAX ? INT_MAX : int(files), 0, 1, Text());
     }
     CreateDestination();
-    if (!ReadBlocks(*source, offset, end)) return Step::Finish;
+    const bool read = ReadBlocks(*source, offset, end);
+    // Before anyone is asked for the next disk or the agent is copied.
+    FinishWrites();
+    if (!read) return Step::Finish;
     if (number == 1 && !FileNamePart(options_.agentName).empty() && LooksLikeAgentHost(path))
         WriteAgentCopy(*source, path);
     return Step::NextVolume;
@@ -297,8 +307,8 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
 }
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
-    BlockWriter writer(options_.destination, host_, outcome_.runEntry, failures_, pending_,
-                       created_, folder_);
+    BlockWriter writer(options_.destination, host_, outcome_.runEntry, runTarget_, failures_,
+                       pending_, created_, folder_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
     // Called off, not damaged: Run() withdraws the run entry.
@@ -343,6 +353,17 @@ bool Extraction::AskForVolume(int number, const Text& path) {
         host_.WaitPumping(kPromptWaitMs);
     } while (!host_.FileExists(path) && proceed);
     return proceed;
+}
+
+// Files written behind the extraction that failed: reported as though they
+// had failed at once; an engine not written whole is never run.
+void Extraction::FinishWrites() {
+    const LateWriteFailures* late = host_.FinishWrites();
+    if (!late || late->count == lateReported_) return;
+    if (!runTarget_.empty() && ListsPath(late->paths, runTarget_)) outcome_.runEntry.clear();
+    if (lateReported_ == 0)
+        ReportSaveFailure(host_, failures_, late->firstPath, late->firstError, late->firstSize);
+    lateReported_ = late->count;
 }
 
 void Extraction::Damaged(const Text& reason) {

@@ -10,11 +10,13 @@ list(APPEND ZELKOR_LOGIC
   src/package/block_stream.cpp
   src/package/save_failure.cpp
   src/package/agent_copy.cpp
+  src/package/path_list.cpp
   src/package/package_extraction.cpp
   src/package/tokens.cpp
   src/package/publication.cpp)
 list(APPEND ZELKOR_WIN
   src/package/extract_package_win.cpp
+  src/package/write_behind_win.cpp
   src/package/platform_crypto_win.cpp)
 # Platform file access used by both the stub and zelkor-pack.
 list(APPEND ZELKOR_PLATFORM_WIN src/package/file_source_win.cpp src/package/cluster_size_win.cpp)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Unattended runs ("/quiet") under Wine: nothing waits for a person. A
 damaged or truncated package ends by itself with 1620, a temporary drive
-too short for the package with 1602, each with the text it would have shown
-in the trace and no box; a sound package runs its engine hidden, without
-the ask-before-extract question."""
+too short for the package with 1602, a temporary drive that fills while the
+files are written with 1603, each with the text it would have shown in the
+trace and no box; a sound package runs its engine hidden, without the
+ask-before-extract question."""
 import os
 import subprocess
 import sys
@@ -109,6 +110,34 @@ class Unattended(unittest.TestCase):
             subprocess.run(['umount', small])
         self.assertEqual(code, z.USER_CANCELLED)
         self.assertIn(SHORT_SPACE, trace)
+        self.assertFalse(os.path.exists(record), 'the engine ran')
+
+    def test_a_temporary_drive_that_fills_midway_runs_nothing(self):
+        # The package says it needs next to nothing; the 1 MB file system
+        # under the temporary folder fills while its files are written. The
+        # files are written behind the extraction: the failure is still
+        # named, and the engine, written last, never runs.
+        small = os.path.join(z.wine_env()['WINEPREFIX'], 'drive_c', 'zk-quiet-full')
+        os.makedirs(small, exist_ok=True)
+        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
+                          capture_output=True).returncode != 0:
+            self.skipTest('no small file system can be mounted here')
+        try:
+            payload = os.path.join(self.folder, 'full-payload')
+            os.makedirs(payload)
+            for number in range(4):
+                with open(os.path.join(payload, 'part%d.bin' % number), 'wb') as f:
+                    f.write(os.urandom(400 * 1024))
+            folder = os.path.join(self.folder, 'full')
+            os.makedirs(folder)
+            exe = os.path.join(folder, desktop.installer)
+            kit.build_installer(exe, payload, '--space-table', ','.join(['1'] * 9))
+            code, trace, record = self.run_quiet(folder, exe, temp='C:\\zk-quiet-full')
+        finally:
+            subprocess.run(['umount', small])
+        self.assertEqual(code, z.SETUP_FAILED)
+        self.assertRegex(trace, r'Unattended: [^:]*: [^<]*\\part[23]\.bin<P><P>Unable to save '
+                                r'Extracted File!<P><P>')
         self.assertFalse(os.path.exists(record), 'the engine ran')
 
 

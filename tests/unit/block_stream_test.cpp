@@ -384,7 +384,8 @@ TEST_F(ExtractTest, AFileIsCreatedNewAndItsNextPiecesGoOnWithIt) {
          StoredBlock(FileContent("|a.txt|0|", "new")) + StoredBlock(FileContent("|a.txt|0|", "2")),
          {{"a.txt", "found"}},
          {{"a.txt", "found"}},
-         0,
+         // Neither piece continues a file of this run: each is a new file.
+         2,
          {FileWrite::CreateNew, FileWrite::CreateNew},
          true},
     };
@@ -401,6 +402,57 @@ TEST_F(ExtractTest, AFileIsCreatedNewAndItsNextPiecesGoOnWithIt) {
         EXPECT_EQ(host.hows, c.hows);
         EXPECT_EQ(host.errors.size(), c.failure ? 1u : 0u);
     }
+}
+
+TEST_F(ExtractTest, AWriteThatFailsAfterItWasAcceptedIsReportedAsOneThatFailedAtOnce) {
+    const std::string blocks = StoredBlock(FileContent("|setup.exe*|0|", "engine")) +
+                               StoredBlock(FileContent("|a.txt|0|", "ok"));
+    const struct {
+        const char* name;
+        std::set<std::string> atOnce, late;
+        const char* runEntry;
+        std::string shown; // the one message
+    } cases[] = {
+        {"the engine, failed late, never runs",
+         {},
+         {D("setup.exe")},
+         "",
+         D("setup.exe") + "<P><P>Unable to save Extracted File!<P><P>Disk full<P>  Data Size: "
+                          "<T>6 Bytes<P>  File Size:  <T>0 Bytes<P>  Bytes Free: <T>12345 Bytes"},
+        {"another file failed late: the engine runs", {}, {D("a.txt")}, "setup.exe*", D("a.txt")},
+        {"only the process's first failure is shown",
+         {D("a.txt")},
+         {D("setup.exe")},
+         "",
+         D("a.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = MemoryExtractHost();
+        failures = SaveFailures();
+        host.failingPaths = c.atOnce;
+        host.failingLate = c.late;
+        Put(kVolume1, Installer(blocks, 2));
+        const ExtractOutcome outcome = Run();
+        EXPECT_TRUE(outcome.packageValid);
+        EXPECT_EQ(outcome.runEntry, c.runEntry);
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0].compare(0, c.shown.size(), c.shown), 0) << host.errors[0];
+        EXPECT_EQ(failures.count, int(c.atOnce.size() + c.late.size()));
+    }
+}
+
+TEST_F(ExtractTest, LateFailuresAreReportedBeforeTheNextDiskIsAskedFor) {
+    host.failingLate = {D("a.txt")};
+    Put(kVolume1, Installer(StoredBlock(FileContent("|a.txt|0|", "a")), 1, kFlagMoreVolumes));
+    size_t errorsAtPrompt = 0;
+    host.answer = [&](const std::string&) {
+        errorsAtPrompt = host.errors.size();
+        return false;
+    };
+    Run();
+    EXPECT_EQ(host.prompts.size(), 1u);
+    EXPECT_EQ(errorsAtPrompt, 1u);
 }
 
 // Counts the folders asked for.

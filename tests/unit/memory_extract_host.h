@@ -12,6 +12,7 @@
 
 #include "package/byte_source.h"
 #include "package/extract_host.h"
+#include "package/path_list.h"
 
 namespace zelkor {
 namespace fixtures {
@@ -26,6 +27,10 @@ class MemoryExtractHost : public ExtractHost {
     std::map<std::string, File> files; // volumes and extracted files, by path
     std::set<std::string> folders;
     std::set<std::string> failingPaths;
+    // Accepted, then found failed when the writes are finished.
+    std::set<std::string> failingLate;
+    LateWriteFailures late;
+    int finishes = 0;
     std::map<std::string, uint32_t> volumeDates;
     // Answers each disk prompt; may put the volume in place first.
     std::function<bool(const std::string& prompt)> answer = [](const std::string&) {
@@ -77,6 +82,15 @@ class MemoryExtractHost : public ExtractHost {
         const size_t cut = path.rfind('\\');
         const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
         if (failingPaths.count(path) || !folders.count(folder)) return false;
+        if (failingLate.count(path)) {
+            if (late.count++ == 0) {
+                late.firstPath = path;
+                late.firstError = "Disk full";
+                late.firstSize = data.size();
+            }
+            AddPath(late.paths, path);
+            return true;
+        }
         if ((how == FileWrite::CreateNew && Has(path)) ||
             (how == FileWrite::AppendExisting && !Has(path)))
             return false;
@@ -88,6 +102,10 @@ class MemoryExtractHost : public ExtractHost {
         }
         if (dosDate != 0) file.dosDate = dosDate;
         return true;
+    }
+    const LateWriteFailures* FinishWrites() override {
+        ++finishes;
+        return failingLate.empty() ? nullptr : &late;
     }
     Text LastErrorText() override { return "Access is denied"; }
     int64_t FileSize(const Text& path) override {

@@ -1,0 +1,120 @@
+#include "package/write_behind_win.h"
+
+#include "package/path_list.h"
+#include "util/file_helpers.h"
+#include "util/value_helpers.h"
+
+namespace zelkor {
+
+WriteBehind::WriteBehind() {
+    // Without a thread the writes are done as they come.
+    thread_.Reset(CreateThread(nullptr, 0, &Run, this, 0, nullptr));
+}
+
+WriteBehind::~WriteBehind() {
+    Drain();
+    if (thread_) {
+        __atomic_store_n(&ending_, true, __ATOMIC_RELEASE);
+        HANDLE thread = thread_.Get();
+        MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, 0);
+    }
+}
+
+// SIZE_MAX: until no job waits.
+void WriteBehind::WaitForRoom(size_t bytes) {
+    for (;;) {
+        const uint32_t waiting = queued_ - __atomic_load_n(&done_, __ATOMIC_ACQUIRE);
+        const uint32_t waitingBytes = bytesQueued_ - __atomic_load_n(&bytesDone_, __ATOMIC_ACQUIRE);
+        if (waiting == 0 ||
+            (bytes != SIZE_MAX && waiting < kSlots && waitingBytes + bytes <= kMostWaiting))
+            return;
+        Sleep(1);
+    }
+}
+
+void WriteBehind::Queue(const Text& path, const Text& data, uint32_t dosDate, bool create) {
+    WaitForRoom(data.size());
+    // The slot's last job is done.
+    Job& job = jobs_[queued_ % kSlots];
+    job.path = path;
+    job.data.assign(data);
+    job.dosDate = dosDate;
+    job.create = create;
+    if (!thread_) return Do(job);
+    bytesQueued_ += uint32_t(data.size());
+    __atomic_store_n(&queued_, queued_ + 1, __ATOMIC_RELEASE);
+}
+
+void WriteBehind::Drain() {
+    WaitForRoom(SIZE_MAX);
+    // The worker is idle: what it owns may be used.
+    CloseHeld();
+}
+
+DWORD WINAPI WriteBehind::Run(void* self) {
+    static_cast<WriteBehind*>(self)->Work();
+    return 0;
+}
+
+void WriteBehind::Work() {
+    for (;;) {
+        const uint32_t done = done_;
+        if (done == __atomic_load_n(&queued_, __ATOMIC_ACQUIRE)) {
+            if (__atomic_load_n(&ending_, __ATOMIC_ACQUIRE)) return;
+            Sleep(1);
+            continue;
+        }
+        Job& job = jobs_[done % kSlots];
+        Do(job);
+        const uint32_t bytes = uint32_t(job.data.size());
+        // A big buffer is let go: sixteen kept would hold 16 MiB.
+        if (bytes > kMostWaiting / kSlots) Text().swap(job.data);
+        __atomic_store_n(&bytesDone_, bytesDone_ + bytes, __ATOMIC_RELEASE);
+        __atomic_store_n(&done_, done + 1, __ATOMIC_RELEASE);
+    }
+}
+
+void WriteBehind::Do(const Job& job) {
+    if (job.create) {
+        CloseHeld();
+        held_.Reset(CreateFileA(job.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        heldPath_ = job.path;
+        heldFailed_ = false;
+        if (held_) AddPath(made_, job.path);
+    } else if (!SameTextIgnoreCase(job.path, heldPath_)) {
+        // A file made earlier in this run, continued after others: only
+        // those take further pieces.
+        if (!ListsPath(made_, job.path) ||
+            !WriteFileText(job.path, job.data, job.dosDate, FileWrite::AppendExisting))
+            Failed(job);
+        return;
+    }
+    // One report per file: its later pieces are not written.
+    if (heldFailed_) return;
+    DWORD written = 0;
+    const bool complete =
+        held_ &&
+        WriteFile(held_.Get(), job.data.data(), DWORD(job.data.size()), &written, nullptr) &&
+        written == job.data.size();
+    heldStamp_ = complete ? job.dosDate : 0;
+    heldFailed_ = !complete;
+    if (heldFailed_) Failed(job);
+}
+
+void WriteBehind::Failed(const Job& job) {
+    if (failures_.count++ == 0) {
+        failures_.firstError = WithoutClosingStop(SystemMessage(GetLastError()));
+        failures_.firstPath = job.path;
+        failures_.firstSize = job.data.size();
+    }
+    AddPath(failures_.paths, job.path);
+}
+
+void WriteBehind::CloseHeld() {
+    if (held_ && heldStamp_ != 0) SetFileDosDate(held_.Get(), heldStamp_);
+    held_.Reset();
+    heldPath_.clear();
+}
+
+} // namespace zelkor
