@@ -67,8 +67,8 @@ void WriteBehind::Work() {
         Job& job = jobs_[done % kSlots];
         Do(job);
         const uint32_t bytes = uint32_t(job.data.size());
-        // A big buffer is let go: sixteen kept would hold 16 MiB.
-        if (bytes > kMostWaiting / kSlots) Text().swap(job.data);
+        // Only small buffers are kept for the next jobs: memory stays flat.
+        if (bytes > kKeptBuffer) Text().swap(job.data);
         __atomic_store_n(&bytesDone_, bytesDone_ + bytes, __ATOMIC_RELEASE);
         __atomic_store_n(&done_, done + 1, __ATOMIC_RELEASE);
     }

@@ -40,7 +40,8 @@ class WriteBehind {
     // Single producer, single consumer: jobs [done_, queued_) wait. At most
     // this many, of about this many bytes: memory stays flat.
     static constexpr uint32_t kSlots = 16;
-    static constexpr size_t kMostWaiting = 4 * 1048576;
+    static constexpr size_t kMostWaiting = 2 * 1048576;
+    static constexpr size_t kKeptBuffer = 32768;
 
     static DWORD WINAPI Run(void* self);
     void WaitForRoom(size_t bytes);
