@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "package/package_extraction.h"
+#include "package/path_list.h"
 #include "package/write_behind_win.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
@@ -30,12 +31,18 @@ class WinExtractHost : public ExtractHost {
     // open from its creation to the next file. Any other write waits for
     // them.
     bool WriteFile(const Text& path, const Text& data, uint32_t dosDate, FileWrite how) override {
-        if (how == FileWrite::CreateNew || how == FileWrite::AppendExisting) {
+        if (how == FileWrite::CreateNew) heldPath_ = path;
+        if (how == FileWrite::CreateNew ||
+            (how == FileWrite::AppendExisting && SameTextIgnoreCase(path, heldPath_))) {
             writer_.Queue(path, data, dosDate, how == FileWrite::CreateNew);
             return true;
         }
         writer_.Drain();
-        return WriteFileText(path, data, dosDate, how);
+        heldPath_.clear();
+        // A file continued after others: never one whose creation failed
+        // late (what stands at its name is not this run's).
+        return !ListsPath(writer_.Failures().paths, path) &&
+               WriteFileText(path, data, dosDate, how);
     }
     const LateWriteFailures* FinishWrites() override {
         writer_.Drain();
@@ -80,6 +87,8 @@ class WinExtractHost : public ExtractHost {
 
     const ExtractOptions& options_;
     WriteBehind writer_;
+    // The file the writer holds, or will.
+    Text heldPath_;
     bool pumped_ = false;
     DWORD lastPump_ = 0;
 };

@@ -79,16 +79,7 @@ void WriteBehind::Do(const Job& job) {
         CloseHeld();
         held_.Reset(CreateFileA(job.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        heldPath_ = job.path;
         heldFailed_ = false;
-        if (held_) AddPath(made_, job.path);
-    } else if (!SameTextIgnoreCase(job.path, heldPath_)) {
-        // A file made earlier in this run, continued after others: only
-        // those take further pieces.
-        if (!ListsPath(made_, job.path) ||
-            !WriteFileText(job.path, job.data, job.dosDate, FileWrite::AppendExisting))
-            Failed(job);
-        return;
     }
     // One report per file: its later pieces are not written.
     if (heldFailed_) return;
@@ -114,7 +105,6 @@ void WriteBehind::Failed(const Job& job) {
 void WriteBehind::CloseHeld() {
     if (held_ && heldStamp_ != 0) SetFileDosDate(held_.Get(), heldStamp_);
     held_.Reset();
-    heldPath_.clear();
 }
 
 } // namespace zelkor

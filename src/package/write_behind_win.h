@@ -22,8 +22,8 @@ class WriteBehind {
     WriteBehind& operator=(const WriteBehind&) = delete;
 
     // Queues a write: `create` makes a new file (never one that exists) and
-    // holds it; otherwise the data goes to the held file when it is `path`,
-    // else to a file this writer made. Waits while the queue is full.
+    // holds it; otherwise the data goes to the held file, `path` naming it.
+    // Waits while the queue is full.
     void Queue(const Text& path, const Text& data, uint32_t dosDate, bool create);
     // Waits until every queued write is done and the held file is closed.
     void Drain();
@@ -61,11 +61,8 @@ class WriteBehind {
 
     // The worker's own until Finish has waited for it.
     FileHandle held_;
-    Text heldPath_;
     uint32_t heldStamp_ = 0;
     bool heldFailed_ = false;
-    // Every file this writer made (see path_list.h).
-    Text made_ = "|";
     LateWriteFailures failures_;
 };
 
