@@ -37,15 +37,14 @@ class WinExtractHost : public ExtractHost {
             writer_.Queue(path, data, dosDate, how == FileWrite::CreateNew);
             return true;
         }
-        writer_.Drain();
-        heldPath_.clear();
+        Drain();
         // A file continued after others: never one whose creation failed
         // late (what stands at its name is not this run's).
         return !ListsPath(writer_.Failures().paths, path) &&
                WriteFileText(path, data, dosDate, how);
     }
     const LateWriteFailures* FinishWrites() override {
-        writer_.Drain();
+        Drain();
         return &writer_.Failures();
     }
     // The platform ends its texts with a full stop and a line break.
@@ -84,6 +83,12 @@ class WinExtractHost : public ExtractHost {
 
   private:
     static constexpr DWORD kPumpIntervalMs = 10;
+
+    // The writer lets its file go: later pieces of it reopen it.
+    void Drain() {
+        writer_.Drain();
+        heldPath_.clear();
+    }
 
     const ExtractOptions& options_;
     WriteBehind writer_;
