@@ -14,7 +14,7 @@
 //   progress  the progress step per new file of a hidden window: a
 //             visibility check and a count (its bars catch up when shown)
 //   pump      the window's messages, at most every 10 ms, per block and piece
-//   overlap   not a step of the stub's: every file operation (create, write,
+//   overlap   the stub's way: every file operation (create, write,
 //             time stamp, close) goes to a second thread, in order, while
 //             this one reads and inflates; at most 4 MiB wait for it
 //

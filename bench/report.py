@@ -144,8 +144,8 @@ def markdown(r):
         '| Limit: bare inflate-and-write of our blocks, under Wine | %s |'
         % seconds(s['limit_wine_ms']),
         '| Limit, same program native on Linux | %s |' % seconds(s['limit_native_ms']),
-        '| Limit with every file operation on a second thread, under Wine (not the stub\'s '
-        'way: it inflates and writes on one thread) | %s (%.2f of the limit) |'
+        '| Limit with every file operation on a second thread, under Wine (the stub\'s way: '
+        'it inflates while a second thread writes) | %s (%.2f of the limit) |'
         % (optional(s.get('limit_overlap_ms'), seconds),
            s['limit_overlap_ms'] / s['limit_wine_ms'] if s.get('limit_overlap_ms') else 0),
         '| Wine process start (empty program) | %s |' % seconds(r['wine_process_start_ms']),
@@ -213,13 +213,14 @@ Notes.
   length, the trace), a few tens of milliseconds when timed inside the stub,
   and otherwise the noise between separate processes.
 - The limit with every file operation on a second thread (limit_inflate's
-  `overlap`) is not a step of the stub's: it shows what the stub would gain
-  by creating, writing and closing its files beside the inflation instead of
-  in turn with it.
+  `overlap`) is the stub's way: it creates, writes and closes its files on a
+  second thread beside the inflation rather than in turn with it. The ladder
+  keeps the one-thread steps, so that each step's cost stays visible.
 - Memory: the probe packed as run entry reads the stub's counters
   (GetProcessMemoryInfo of its parent) while the stub waits for it. Extraction
-  holds at most one read piece, one inflate window and one 1 MiB write buffer,
-  so the peak does not follow the file or the block size.
+  holds at most one read piece, one inflate window, one 1 MiB write buffer and
+  2 MiB waiting for the writer thread, so the peak does not follow the file or
+  the block size.
 - Sizes: the peer's stubs are those of Debian's nsis package; the package is
   the installer less its stub (for the peer, less the stub it was built with).
 - Downloads: the test kit's HTTP server on 127.0.0.1 serves a full installer
