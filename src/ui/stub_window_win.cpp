@@ -57,7 +57,8 @@ struct StubWindowState {
 };
 
 StubWindowState& State() {
-    static StubWindowState state;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static StubWindowState& state = *new StubWindowState();
     return state;
 }
 
