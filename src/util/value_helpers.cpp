@@ -138,15 +138,18 @@ Text ErrorTextFor(uint32_t code, const Text& platformText) {
     return platformText.substr(0, length);
 }
 
-Text FormatMegabytes(double bytes) {
-    double value = bytes < 0 ? 0 : bytes;
-    if (value != 0) value /= 1048576.0;
-    const int decimals = value > 10 ? 1 : value >= 1 ? 2 : 3;
+Text FormatDecimals(double value, int decimals) {
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
     const int64_t scaled = int64_t(value * double(scale) + 0.5);
     return IntToText(scaled / scale) + "." + PadLeft(IntToText(scaled % scale), decimals, '0');
+}
+
+Text FormatMegabytes(double bytes) {
+    double value = bytes < 0 ? 0 : bytes;
+    if (value != 0) value /= 1048576.0;
+    return FormatDecimals(value, value > 10 ? 1 : value >= 1 ? 2 : 3);
 }
 
 Text WithoutClosingStop(const Text& text) {
