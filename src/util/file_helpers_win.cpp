@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "util/system_library.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
 #include "util/win_handles.h"
@@ -29,7 +30,7 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
     if (!state.tested) {
         state.tested = true;
         state.call = reinterpret_cast<FreeSpaceExCall>(
-            GetProcFromLibrary("kernel32.dll", "GetDiskFreeSpaceExA"));
+            GetProcFromLibrary(kKernel32Name, "GetDiskFreeSpaceExA"));
     }
     return state.call;
 }
