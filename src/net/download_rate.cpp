@@ -27,12 +27,13 @@ Text FormatProgressAt(RateWindows& windows, bool reset, int64_t total, int64_t d
         for (uint32_t& slot : windows.ticks.slots)
             slot = now;
     }
-    Text text = IntToText(done) + "/" + IntToText(total) + " Bytes   ";
+    Text text = FillText("%/% Bytes   ", IntToText(done), IntToText(total));
     const int64_t elapsedMs = PushSample(windows.ticks, now, false);
     const int64_t bytes = PushSample(windows.bytes, stepBytes, true);
     if (elapsedMs > 0) {
         const double rate = double(bytes) / (double(elapsedMs) / 1000.0) / 1024.0;
-        text += FormatDecimals(rate, 2) + " KB/Sec";
+        text += FormatDecimals(rate, 2);
+        text += " KB/Sec";
     }
     return text;
 }

@@ -20,9 +20,9 @@ void ApplyMessageBoxDefaults(Text& buttons, Text& title, MessageBoxKind kind) {
 }
 
 Text WithHeading(const Text& title, const Text& text) {
-    const bool isDefault = Text(kDefaultTitles).find("|" + title + "|") != Text::npos;
+    const bool isDefault = Text(kDefaultTitles).find(FillText("|%|", title)) != Text::npos;
     const Text heading = isDefault ? UpperCaseAscii(title) : title;
-    return "<<b>" + heading + "</b><P><P>" + text + "<P>";
+    return FillText("<<b>%</b><P><P>%<P>", heading, text);
 }
 
 Text ExpandEscapes(const Text& text) {

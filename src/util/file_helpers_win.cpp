@@ -234,7 +234,7 @@ bool EjectCD(const Text& path) {
     const Text root = Text(1, letter) + ":\\";
     if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
 
-    const Text device = "\\\\.\\" + Text(1, letter) + ":";
+    const Text device = FillText("\\\\.\\%:", Text(1, letter));
     FileHandle drive(CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     TraceDevice("EjectCD-2: ", device, drive.Get());
