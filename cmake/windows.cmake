@@ -19,6 +19,14 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   # below, and the few files that need one keep the probe.
   list(APPEND ZELKOR_SIZE_FLAGS -mno-accumulate-outgoing-args -mno-stack-arg-probe
        -mpreferred-stack-boundary=2 -Wframe-larger-than=3072)
+  # A double, a 64-bit temporary or a Win32 structure holding one on the
+  # stack would make each of some thirty functions realign its frame to 8
+  # bytes on entry (1.2 KB of code). Taking the incoming stack as 8-aligned
+  # leaves them where the 4-byte ABI puts them: with no SSE in this build,
+  # x87 and integer loads take any address, only a little slower. The cost:
+  # alignas(8) is not kept on the stack, so an object that needs it (an
+  # interlocked 64-bit operand, say) must live elsewhere.
+  list(APPEND ZELKOR_SIZE_FLAGS -mincoming-stack-boundary=3)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/package/trailer.cpp
     ${CMAKE_SOURCE_DIR}/src/net/http_download_win.cpp PROPERTIES COMPILE_OPTIONS
     "-maccumulate-outgoing-args;-mstack-arg-probe;-Wno-frame-larger-than")

@@ -2,6 +2,7 @@
 
 #include "package/file_info.h"
 #include "util/lists.h"
+#include "util/run_ui.h"
 #include "util/switches.h"
 
 namespace zelkor {
@@ -99,7 +100,7 @@ int TGFileInfo::GetLangFontSize() const {
 }
 
 Text TGFileInfo::GetLangFontName() const {
-    return GetLangText("FontName", "Tahoma");
+    return GetLangText("FontName", kDefaultFontFace);
 }
 
 } // namespace zelkor

@@ -279,8 +279,8 @@ Text ExpandPlaceholders(const Text& textIn, const Text& suffix, const InstallDir
             continue;
         case Step::RunTimeDirs:
             for (int i = 1; i <= 8; ++i)
-                text = ReplaceFolderPlaceholder(text, "<RunTimeDir_" + IntToText(i) + ">", Text(),
-                                                suffix);
+                text = ReplaceFolderPlaceholder(text, FillText("<RunTimeDir_%>", IntToText(i)),
+                                                Text(), suffix);
             continue;
         case Step::RemoveIfChanged:
             if (text != checkpoint) text = RemovePlaceholder(text, stepName);

@@ -16,9 +16,17 @@ constexpr const char* kShellFoldersKey =
     "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Process-wide, as the expansion's callers expect.
-InstallDirs installDirs;
-Text originExe;
-Text originDir;
+struct PlaceholderState {
+    InstallDirs installDirs;
+    Text originExe;
+    Text originDir;
+};
+
+PlaceholderState& State() {
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static PlaceholderState& state = *new PlaceholderState();
+    return state;
+}
 
 char LocaleChar(LCTYPE type, char fallback) {
     char value[8];
@@ -106,20 +114,22 @@ class PlatformPlaceholders final : public PlaceholderSource {
 } // namespace
 
 void SetInstallDirs(const Text& install, const Text& common, const Text& auxiliary) {
-    installDirs = InstallDirs{install, common, auxiliary};
+    State().installDirs = InstallDirs{install, common, auxiliary};
 }
 
 Text ExpandPlaceholders(const Text& text, const Text& suffix) {
     PlatformPlaceholders source;
-    return ExpandPlaceholders(text, suffix, installDirs, source);
+    return ExpandPlaceholders(text, suffix, State().installDirs, source);
 }
 
 Text GetOriginExe() {
+    Text& originExe = State().originExe;
     if (originExe.empty()) originExe = GetSwitchValue("/OriginExe=");
     return originExe.empty() ? ProgramPath() : originExe;
 }
 
 Text GetOriginDir() {
+    Text& originDir = State().originDir;
     if (originDir.empty()) {
         const Text exe = GetOriginExe();
         const size_t cut = exe.find_last_of("\\/:");

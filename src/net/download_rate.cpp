@@ -1,16 +1,11 @@
 #include "net/download_rate.h"
 
+#include "util/value_helpers.h"
+
 namespace zelkor {
 namespace {
 
 constexpr int kSlots = 5;
-
-// Non-negative values only; half a hundredth rounds up.
-Text FixedTwoDecimals(double value) {
-    const uint64_t hundredths = uint64_t(value * 100.0 + 0.5);
-    const uint64_t fraction = hundredths % 100;
-    return UIntToText(hundredths / 100) + "." + (fraction < 10 ? "0" : "") + UIntToText(fraction);
-}
 
 } // namespace
 
@@ -32,12 +27,13 @@ Text FormatProgressAt(RateWindows& windows, bool reset, int64_t total, int64_t d
         for (uint32_t& slot : windows.ticks.slots)
             slot = now;
     }
-    Text text = IntToText(done) + "/" + IntToText(total) + " Bytes   ";
+    Text text = FillText("%/% Bytes   ", IntToText(done), IntToText(total));
     const int64_t elapsedMs = PushSample(windows.ticks, now, false);
     const int64_t bytes = PushSample(windows.bytes, stepBytes, true);
     if (elapsedMs > 0) {
         const double rate = double(bytes) / (double(elapsedMs) / 1000.0) / 1024.0;
-        text += FixedTwoDecimals(rate) + " KB/Sec";
+        text += FormatDecimals(rate, 2);
+        text += " KB/Sec";
     }
     return text;
 }

@@ -42,7 +42,7 @@ uint32_t RangedOpenFlags() {
 }
 
 Text RangeHeader(int64_t offset) {
-    return "Range: bytes=" + IntToText(offset) + "-\r\n";
+    return FillText("Range: bytes=%-\r\n", IntToText(offset));
 }
 
 bool ParseContentRange(const Text& header, ContentRange& range) {

@@ -6,7 +6,7 @@ Text PartialFileName(const Text& target, int32_t size, uint32_t lastModified) {
     // Unsigned addition wraps without undefined behaviour; the cast back
     // gives the signed sum that older partial files were named with.
     const int32_t sum = int32_t(uint32_t(size) + lastModified);
-    return target + "." + IntToText(sum);
+    return FillText("%.%", target, IntToText(sum));
 }
 
 Text StalePartialMask(const Text& target) {

@@ -3,7 +3,8 @@
 namespace zelkor {
 
 Library& WinINetLibrary() {
-    static Library library;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static Library& library = *new Library();
     return library;
 }
 

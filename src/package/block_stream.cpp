@@ -18,6 +18,10 @@ class ToSink : public InflateOutput {
     BlockContentSink& sink_;
 };
 
+Text BlockAt(uint64_t offset) {
+    return "the block at offset " + UIntToText(offset);
+}
+
 } // namespace
 
 bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFrame* frame,
@@ -25,15 +29,15 @@ bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFram
     bool ok = false;
     const uint32_t raw = end >= 4 && offset <= end - 4 ? ReadU32At(source, offset, &ok) : 0;
     if (!ok) {
-        *problem = "the block length at offset " + UIntToText(offset) + " cannot be read";
+        *problem = FillText("the block length at offset % cannot be read", UIntToText(offset));
         return false;
     }
     const int32_t length = int32_t(raw);
     // The magnitude of -2^31 needs the unsigned negation.
     const uint32_t size = length < 0 ? 0u - raw : raw;
     if (size > end - offset - 4) {
-        *problem = "the block at offset " + UIntToText(offset) + " (length " + IntToText(length) +
-                   ") runs past the end of its volume";
+        *problem = FillText("% (length %) runs past the end of its volume", BlockAt(offset),
+                            IntToText(length));
         return false;
     }
     frame->offset = offset;
@@ -44,10 +48,6 @@ bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFram
 }
 
 namespace {
-
-Text BlockAt(const BlockFrame& frame) {
-    return "the block at offset " + UIntToText(frame.offset);
-}
 
 // Reads the block's bytes piece by piece and gives each to `consume`.
 template <typename Consume>
@@ -61,7 +61,7 @@ bool ReadPieces(ByteSource& source, const BlockFrame& frame, BlockContentSink& s
         const uint32_t got = source.ReadAt(at, &piece[0], want);
         sink.PieceRead();
         if (got != want) {
-            *problem = BlockAt(frame) + " cannot be read whole";
+            *problem = BlockAt(frame.offset) + " cannot be read whole";
             return false;
         }
         at += got;
@@ -87,7 +87,8 @@ bool StreamBlockContent(ByteSource& source, const BlockFrame& frame, BlockConten
                                      return inflater.Feed(bytes, n, toSink);
                                  });
     if (read && inflater.Finish()) return true;
-    if (inflater.Failed()) *problem = BlockAt(frame) + " does not inflate: " + inflater.ErrorText();
+    if (inflater.Failed())
+        *problem = FillText("% does not inflate: %", BlockAt(frame.offset), inflater.ErrorText());
     return false;
 }
 

@@ -15,9 +15,9 @@ int64_t TruncatedBytes(double bytes) {
 
 Text DescribeSaveFailure(const Text& errorText, uint64_t dataSize, int64_t fileSize,
                          double bytesFree) {
-    return errorText + "<P>" + "  Data Size: <T>" + UIntToText(dataSize) + " Bytes<P>" +
-           "  File Size:  <T>" + IntToText(fileSize) + " Bytes<P>" + "  Bytes Free: <T>" +
-           IntToText(TruncatedBytes(bytesFree)) + " Bytes";
+    return FillText(
+        "%<P>  Data Size: <T>% Bytes<P>  File Size:  <T>% Bytes<P>  Bytes Free: <T>% Bytes",
+        errorText, UIntToText(dataSize), IntToText(fileSize), IntToText(TruncatedBytes(bytesFree)));
 }
 
 } // namespace zelkor

@@ -8,7 +8,7 @@ Text VolumeBaseName(const Text& firstVolume) {
 }
 
 Text VolumeFileName(const Text& baseName, int number) {
-    return baseName + "." + PadLeft(IntToText(number), 3, '0');
+    return FillText("%.%", baseName, PadLeft(IntToText(number), 3, '0'));
 }
 
 Text SpannedFirstVolume(const Text& installerPath) {

@@ -43,16 +43,18 @@ bool CannotUse(const Text& folder) {
 // Process-wide: the alternative folder, open without delete sharing, so
 // that it can be neither renamed nor replaced while the run uses it.
 FileHandle& AltFolderHandle() {
-    static FileHandle handle;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static FileHandle& handle = *new FileHandle();
     return handle;
 }
 
 } // namespace
 
 SetupFolderClaim ClaimSetupFolder(const Text& folder) {
-    // Process-wide: the lock lives as long as the run; the system closes
-    // (and so deletes) it also when the process is killed.
-    static FileHandle lock;
+    // Process-wide: the lock lives as long as the run, never destroyed (the
+    // stub ends with ExitProcess); the system closes (and so deletes) it
+    // also when the process is killed.
+    static FileHandle& lock = *new FileHandle();
     const Text lockPath = folder + ".LCK";
     lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                            FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

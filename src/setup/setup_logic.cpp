@@ -6,7 +6,7 @@
 namespace zelkor {
 
 Text SetupFolderName(const Text& tempFolder, uint32_t programDosDateTime) {
-    return tempFolder + "SETUP_" + UIntToText(programDosDateTime & 0xFFFF);
+    return FillText("%SETUP_%", tempFolder, UIntToText(programDosDateTime & 0xFFFF));
 }
 
 Text RunTag(unsigned long threadId) {
@@ -31,7 +31,8 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
     const size_t star = runEntry.find('*');
     if (star != Text::npos) {
         engineFile = TrimControl(runEntry.substr(0, star));
-        switches = TrimControl(extraSwitches + " " + TrimControl(runEntry.substr(star + 1)));
+        switches =
+            TrimControl(FillText("% %", extraSwitches, TrimControl(runEntry.substr(star + 1))));
     }
     EngineLaunch launch;
     launch.enginePath = WithTrailingBackslash(folder) + engineFile;
@@ -39,8 +40,9 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
     Text& line = launch.arguments;
     line = switches;
     if (!line.empty()) line += ' ';
-    line += "/TH_ID=" + runTag;
-    if (line.find("/OriginExe=") == Text::npos) line += " /OriginExe=\"" + programPath + "\"";
+    line += "/TH_ID=";
+    line += runTag;
+    if (line.find("/OriginExe=") == Text::npos) line += FillText(" /OriginExe=\"%\"", programPath);
     if (isAgentProgram) line += " /AutoUpdateProg";
     return launch;
 }
@@ -51,7 +53,9 @@ Text SpaceQuestion(const SpaceQuestionTexts& texts, bool askBeforeExtract, const
     if (askBeforeExtract) question = texts.askBeforeExtract;
     if (need >= freeBytes) question = texts.limitedSpace;
     if (question.empty()) return question;
-    question += texts.required + texts.available + texts.continueSetup;
+    question += texts.required;
+    question += texts.available;
+    question += texts.continueSetup;
     const Text drive = folder.empty() ? Text() : Text(1, UpperAscii(folder[0])) + ":";
     question = ReplaceAll(question, "<DRIVE>", drive);
     question = ReplaceAll(question, "<SPACE_REQ>", FormatMegabytes(need));

@@ -27,7 +27,8 @@ struct SetupFolders {
 };
 
 SetupFolders& Folders() {
-    static SetupFolders folders;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static SetupFolders& folders = *new SetupFolders();
     return folders;
 }
 

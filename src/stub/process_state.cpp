@@ -10,7 +10,8 @@ Text instanceClassName;
 } // namespace
 
 const TGFileInfo& OwnDescriptor() {
-    static const TGFileInfo none{Text()};
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static const TGFileInfo& none = *new TGFileInfo(Text());
     return ownDescriptor ? *ownDescriptor : none;
 }
 void SetOwnDescriptor(const TGFileInfo* descriptor) {

@@ -28,7 +28,8 @@ struct InformState {
 };
 
 InformState& State() {
-    static InformState state;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static InformState& state = *new InformState();
     return state;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/inform_layout.h"
 
+#include "util/run_ui.h"
+
 namespace zelkor {
 
 InformAreas InformAreasFor(int clientWidth, int clientHeight, bool hasButton) {
@@ -10,7 +12,7 @@ InformAreas InformAreasFor(int clientWidth, int clientHeight, bool hasButton) {
 }
 
 Text InformTextFace(const Text& fontFace) {
-    return fontFace.empty() || fontFace == "Tahoma" ? Text("Verdana") : fontFace;
+    return fontFace.empty() || fontFace == kDefaultFontFace ? Text("Verdana") : fontFace;
 }
 
 Text TrimAddress(const Text& address) {

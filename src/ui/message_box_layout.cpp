@@ -6,7 +6,8 @@ namespace zelkor {
 
 namespace {
 
-const Text kLineBreak = "\r\n";
+constexpr char kLineBreak[] = "\r\n";
+constexpr size_t kLineBreakSize = sizeof kLineBreak - 1;
 constexpr int kTextPadding = 10;
 constexpr int kButtonBandHeight = 36;
 
@@ -33,7 +34,7 @@ Extent MeasureBoxText(const Text& text, int lineHeight, LineMeasure& measure) {
             size.height += (cx / kBoxMaxTextWidth + 1) * lineHeight;
         }
         if (!moreFollows) break;
-        start = end + kLineBreak.size();
+        start = end + kLineBreakSize;
     }
     size.width = std::min(size.width, kBoxMaxTextWidth);
     return size;

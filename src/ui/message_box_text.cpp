@@ -8,9 +8,10 @@ const char kDefaultButtonCaptions[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Igno
 
 namespace {
 
-const Text kLineBreak = "\r\n";
-const Text kBoldOn = "<B>";
-const Text kBoldOff = "</B>";
+constexpr char kBoldOn[] = "<B>";
+constexpr char kBoldOff[] = "</B>";
+constexpr size_t kBoldOnSize = sizeof kBoldOn - 1;
+constexpr size_t kBoldOffSize = sizeof kBoldOff - 1;
 
 } // namespace
 
@@ -20,15 +21,15 @@ void ApplyMessageBoxDefaults(Text& buttons, Text& title, MessageBoxKind kind) {
 }
 
 Text WithHeading(const Text& title, const Text& text) {
-    const bool isDefault = Text(kDefaultTitles).find("|" + title + "|") != Text::npos;
+    const bool isDefault = Text(kDefaultTitles).find(FillText("|%|", title)) != Text::npos;
     const Text heading = isDefault ? UpperCaseAscii(title) : title;
-    return "<<b>" + heading + "</b><P><P>" + text + "<P>";
+    return FillText("<<b>%</b><P><P>%<P>", heading, text);
 }
 
 Text ExpandEscapes(const Text& text) {
-    Text result = ReplaceAll(text, "\\\\n", kLineBreak);
+    Text result = ReplaceAll(text, "\\\\n", "\r\n");
     result = ReplaceAll(result, "\\\\t", "\t");
-    result = ReplaceAllIgnoreCase(result, "<P>", kLineBreak);
+    result = ReplaceAllIgnoreCase(result, "<P>", "\r\n");
     result = ReplaceAllIgnoreCase(result, "<T>", "\t");
     // Headings are written "<<b>"; only that exact start becomes a bold tag.
     if (result.compare(0, 4, "<<b>") == 0) result.erase(0, 1);
@@ -41,12 +42,12 @@ BoxText ParseBoxText(const Text& markup) {
     // Searched in step with `text`, so that tags match in any case.
     Text upper = UpperCaseAscii(text);
     for (size_t on = upper.find(kBoldOn); on != Text::npos; on = upper.find(kBoldOn)) {
-        text.erase(on, kBoldOn.size());
-        upper.erase(on, kBoldOn.size());
+        text.erase(on, kBoldOnSize);
+        upper.erase(on, kBoldOnSize);
         const size_t off = upper.find(kBoldOff);
         if (off == Text::npos || off <= on) continue;
-        text.erase(off, kBoldOff.size());
-        upper.erase(off, kBoldOff.size());
+        text.erase(off, kBoldOffSize);
+        upper.erase(off, kBoldOffSize);
         // The control takes 16-bit positions; a run beyond them is not shown
         // rather than shown somewhere else.
         if (off <= 0xFFFF) box.boldRuns.push_back({uint16_t(on), uint16_t(off)});

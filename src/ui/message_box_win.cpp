@@ -11,6 +11,7 @@
 #include "ui/message_box_flags.h"
 #include "ui/message_box_layout.h"
 #include "ui/message_box_text.h"
+#include "util/run_ui.h"
 #include "util/system_library.h"
 #include "util/window_helpers.h"
 #include "util/win_handles.h"
@@ -26,7 +27,7 @@ const COLORREF kBandColour = RGB(0, 78, 152);
 
 // Process-wide: the font settings, and the RichEdit library, which stays
 // loaded from the first box to the end of the program.
-Text fontFace = "Tahoma";
+Text fontFace = kDefaultFontFace;
 int fontPoints = 8;
 int fontCharset = DEFAULT_CHARSET;
 Library richEditLibrary;

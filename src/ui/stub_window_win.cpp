@@ -11,6 +11,7 @@
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
+#include "util/run_ui.h"
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
@@ -57,7 +58,8 @@ struct StubWindowState {
 };
 
 StubWindowState& State() {
-    static StubWindowState state;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static StubWindowState& state = *new StubWindowState();
     return state;
 }
 
@@ -97,7 +99,7 @@ void CreateChildren(HWND window) {
     SetTimer(window, kTimerId, kTimerPeriod, nullptr);
     LOGFONTA font{};
     font.lfHeight = -11;
-    lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
+    lstrcpynA(font.lfFaceName, kDefaultFontFace, LF_FACESIZE);
     SetLabelFont(state.label, CreateFontIndirectA(&font));
 }
 

@@ -3,7 +3,8 @@
 namespace zelkor {
 
 AgentState& Agent() {
-    static AgentState state;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static AgentState& state = *new AgentState();
     return state;
 }
 

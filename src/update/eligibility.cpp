@@ -26,12 +26,12 @@ DownloadSizeCheck CheckDownloadSize(const DownloadedDescriptor& downloaded, bool
     }
     name = FileNamePart(name);
     const Text base = testMode ? testModeAddress : baseAddress;
-    check.path = base + "\\" + name;
+    check.path = FillText("%\\%", base, name);
     const int64_t localSize = lookup.LocalFileSize(check.path);
     if (localSize >= 0) {
         check.actual = int32_t(uint32_t(uint64_t(localSize)));
     } else if (!testMode && lookup.InternetConnected()) {
-        check.path = base + "/" + name;
+        check.path = FillText("%/%", base, name);
         check.actual = lookup.HttpFileSize(check.path);
     }
     // Signed 32-bit arithmetic, as the sizes are stored.
@@ -54,8 +54,8 @@ bool IsValidForVersion(const InstalledDescriptor& installed,
                        const DownloadedDescriptor& downloaded) {
     const Text valid = downloaded.ValidVersions();
     if (valid.empty()) return true;
-    const Text needle = "," + IntToText(installed.VersionOriginal()) + ",";
-    return ("," + valid + ",").find(needle) != Text::npos;
+    const Text needle = FillText(",%,", IntToText(installed.VersionOriginal()));
+    return FillText(",%,", valid).find(needle) != Text::npos;
 }
 
 Eligibility CheckEligibility(bool infoDownloaded, const InstalledDescriptor& installed,

@@ -8,6 +8,7 @@
 #include "package/file_info.h"
 #include "util/window_helpers.h"
 #include "util/ini_registry.h"
+#include "util/system_library.h"
 #include "util/value_helpers.h"
 #include "util/win_handles.h"
 
@@ -84,9 +85,9 @@ uint32_t FindWithPsapi(const Text& wanted, const Text& wantedShort, bool byPathO
 }
 
 uint32_t FindWithToolHelp(const Text& wanted, const Text& wantedShort, bool byPathOnly) {
-    const auto snapshot = Bound<SnapshotFn>("kernel32.dll", "CreateToolhelp32Snapshot");
-    const auto first = Bound<ProcessWalkFn>("kernel32.dll", "Process32First");
-    const auto next = Bound<ProcessWalkFn>("kernel32.dll", "Process32Next");
+    const auto snapshot = Bound<SnapshotFn>(kKernel32Name, "CreateToolhelp32Snapshot");
+    const auto first = Bound<ProcessWalkFn>(kKernel32Name, "Process32First");
+    const auto next = Bound<ProcessWalkFn>(kKernel32Name, "Process32Next");
     if (!snapshot || !first || !next) return 0;
     const FileHandle processes(snapshot(TH32CS_SNAPPROCESS, 0));
     if (!processes) return 0;

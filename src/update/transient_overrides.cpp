@@ -16,8 +16,10 @@ bool TransientOverrides::Effective(int index, bool descriptorFlag) const {
 
 Text EncodeTransientOverrides(const TransientOverrides& overrides) {
     Text list = "|";
-    for (uint8_t value : overrides.values)
-        list += UIntToText(value) + "|";
+    for (uint8_t value : overrides.values) {
+        list += UIntToText(value);
+        list += '|';
+    }
     return list;
 }
 

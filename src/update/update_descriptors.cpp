@@ -1,6 +1,7 @@
 #include "update/update_descriptors.h"
 
 #include "update/agent_clock.h"
+#include "util/run_ui.h"
 #include "util/switches.h"
 
 namespace zelkor {
@@ -111,7 +112,7 @@ int32_t InstalledDescriptor::CharSet() const {
     return ReadNumber32(file_, kMsgBox, "CharSet", 0);
 }
 Text InstalledDescriptor::FontName() const {
-    return Read(kMsgBox, "FontName", "Tahoma");
+    return Read(kMsgBox, "FontName", kDefaultFontFace);
 }
 int32_t InstalledDescriptor::FontSize() const {
     return ReadNumber32(file_, kMsgBox, "FontSize", 8);

@@ -42,7 +42,7 @@ Text DebugLogFileNameFor(const Text& programPath) {
     if (name.compare(0, 2, "X_") != 0) name = "X_" + name;
     const size_t dot = name.rfind('.');
     if (dot != Text::npos) name.erase(dot);
-    return folder + name + ".log";
+    return FillText("%%.log", folder, name);
 }
 
 } // namespace zelkor

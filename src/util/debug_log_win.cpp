@@ -16,7 +16,8 @@ struct DebugLogState {
 };
 
 DebugLogState& State() {
-    static DebugLogState state;
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static DebugLogState& state = *new DebugLogState();
     return state;
 }
 

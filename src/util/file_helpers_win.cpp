@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "util/system_library.h"
 #include "util/trace.h"
 #include "util/value_helpers.h"
 #include "util/win_handles.h"
@@ -29,7 +30,7 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
     if (!state.tested) {
         state.tested = true;
         state.call = reinterpret_cast<FreeSpaceExCall>(
-            GetProcFromLibrary("kernel32.dll", "GetDiskFreeSpaceExA"));
+            GetProcFromLibrary(kKernel32Name, "GetDiskFreeSpaceExA"));
     }
     return state.call;
 }
@@ -233,7 +234,7 @@ bool EjectCD(const Text& path) {
     const Text root = Text(1, letter) + ":\\";
     if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
 
-    const Text device = "\\\\.\\" + Text(1, letter) + ":";
+    const Text device = FillText("\\\\.\\%:", Text(1, letter));
     FileHandle drive(CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     TraceDevice("EjectCD-2: ", device, drive.Get());

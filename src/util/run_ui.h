@@ -7,6 +7,10 @@
 
 namespace zelkor {
 
+// The face of the window's and the boxes' texts where the package or the
+// agent's descriptor names none; one copy for all files.
+inline constexpr char kDefaultFontFace[] = "Tahoma";
+
 class RunUi {
   public:
     // The label above the bars, in the package's font and character set.

@@ -21,7 +21,7 @@ Text ArgumentTextOf(const Text& rawCommandLine, const Text& programPath) {
     Text args = rawCommandLine;
     // An empty path would otherwise match an empty pair of quotes.
     if (!programPath.empty()) {
-        const Text quoted = "\"" + programPath + "\"";
+        const Text quoted = FillText("\"%\"", programPath);
         int at = PosIgnoreCase(quoted, args);
         size_t length = quoted.size();
         if (at == 0) {

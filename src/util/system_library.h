@@ -13,5 +13,8 @@ namespace zelkor {
 void RestrictLibrarySearch();
 // The system folder's library of that file name; null when it is missing.
 HMODULE LoadSystemLibrary(const char* fileName);
+// "kernel32.dll", whose newer entries are looked up by name; defined once,
+// since a literal would be a copy in every file.
+extern const char kKernel32Name[];
 
 } // namespace zelkor

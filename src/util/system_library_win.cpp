@@ -4,11 +4,13 @@
 
 namespace zelkor {
 
+const char kKernel32Name[] = "kernel32.dll";
+
 void RestrictLibrarySearch() {
     using DefaultDirectoriesCall = BOOL(WINAPI*)(DWORD);
     using DllDirectoryCall = BOOL(WINAPI*)(LPCSTR);
     // Looked up by name: older systems have neither call, or only the second.
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const HMODULE kernel = GetModuleHandleA(kKernel32Name);
     const auto defaultDirectories = reinterpret_cast<DefaultDirectoriesCall>(
         reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
     if (defaultDirectories && defaultDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;

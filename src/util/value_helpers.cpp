@@ -75,13 +75,14 @@ int64_t HexToInt64(const Text& text) {
 }
 
 Text FormatDateDMY(const LocalDateTime& date) {
-    return ZeroPad(date.day, 2) + "-" + ListItem(kMonthList, date.month, Text()) + "-" +
-           ZeroPad(date.year, 4);
+    return FillText("%-%-%", ZeroPad(date.day, 2), ListItem(kMonthList, date.month, Text()),
+                    ZeroPad(date.year, 4));
 }
 
 Text FormatDateTimeDMY(const LocalDateTime& dateTime, char timeSeparator) {
-    return FormatDateDMY(dateTime) + "  " + ZeroPad(dateTime.hour, 2) + timeSeparator +
-           ZeroPad(dateTime.minute, 2) + timeSeparator + ZeroPad(dateTime.second, 2);
+    const Text separator(1, timeSeparator);
+    return FillText("%  %%%%%", FormatDateDMY(dateTime), ZeroPad(dateTime.hour, 2), separator,
+                    ZeroPad(dateTime.minute, 2), separator, ZeroPad(dateTime.second, 2));
 }
 
 Text BoolToText(bool value) {
@@ -138,15 +139,19 @@ Text ErrorTextFor(uint32_t code, const Text& platformText) {
     return platformText.substr(0, length);
 }
 
-Text FormatMegabytes(double bytes) {
-    double value = bytes < 0 ? 0 : bytes;
-    if (value != 0) value /= 1048576.0;
-    const int decimals = value > 10 ? 1 : value >= 1 ? 2 : 3;
+Text FormatDecimals(double value, int decimals) {
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
     const int64_t scaled = int64_t(value * double(scale) + 0.5);
-    return IntToText(scaled / scale) + "." + PadLeft(IntToText(scaled % scale), decimals, '0');
+    return FillText("%.%", IntToText(scaled / scale),
+                    PadLeft(IntToText(scaled % scale), decimals, '0'));
+}
+
+Text FormatMegabytes(double bytes) {
+    double value = bytes < 0 ? 0 : bytes;
+    if (value != 0) value /= 1048576.0;
+    return FormatDecimals(value, value > 10 ? 1 : value >= 1 ? 2 : 3);
 }
 
 Text WithoutClosingStop(const Text& text) {

@@ -34,6 +34,9 @@ Text FormatDateDMY(const LocalDateTime& date);
 Text FormatDateTimeDMY(const LocalDateTime& dateTime, char timeSeparator);
 
 Text BoolToText(bool value);
+// A value of 0 or more with `decimals` digits after the point, the last
+// rounded half up.
+Text FormatDecimals(double value, int decimals);
 // Megabytes with 1 decimal above 10, 2 from 1, else 3.
 Text FormatMegabytes(double bytes);
 
