@@ -5,6 +5,7 @@ too short for the package with 1602, a temporary drive that fills while the
 files are written with 1603, each with the text it would have shown in the
 trace and no box; a sound package runs its engine hidden, without the
 ask-before-extract question."""
+import contextlib
 import os
 import subprocess
 import sys
@@ -59,6 +60,20 @@ class Unattended(unittest.TestCase):
                 f.write(data)
         return folder, exe
 
+    @contextlib.contextmanager
+    def small_drive(self, name):
+        """A 1 MB file system at C:\\`name`, the roomiest drive; yields
+        its Windows name."""
+        small = os.path.join(z.wine_env()['WINEPREFIX'], 'drive_c', name)
+        os.makedirs(small, exist_ok=True)
+        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
+                          capture_output=True).returncode != 0:
+            self.skipTest('no small file system can be mounted here')
+        try:
+            yield 'C:\\' + name
+        finally:
+            subprocess.run(['umount', small])
+
     def run_quiet(self, folder, exe, *args, temp=None):
         """Runs `exe /quiet` on the scenario's desktop, where any box it
         showed would wait; returns (exit code, trace text)."""
@@ -98,16 +113,9 @@ class Unattended(unittest.TestCase):
         # The temporary folder is a 1 MB file system on drive C:, the
         # roomiest drive, so the run cannot move elsewhere; the package says
         # it needs 64 MB.
-        small = os.path.join(z.wine_env()['WINEPREFIX'], 'drive_c', 'zk-quiet-short')
-        os.makedirs(small, exist_ok=True)
-        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
-                          capture_output=True).returncode != 0:
-            self.skipTest('no small file system can be mounted here')
-        try:
+        with self.small_drive('zk-quiet-short') as temp:
             folder, exe = self.installer('short', '--space-table', ','.join(['67108864'] * 9))
-            code, trace, record = self.run_quiet(folder, exe, temp='C:\\zk-quiet-short')
-        finally:
-            subprocess.run(['umount', small])
+            code, trace, record = self.run_quiet(folder, exe, temp=temp)
         self.assertEqual(code, z.USER_CANCELLED)
         self.assertIn(SHORT_SPACE, trace)
         self.assertFalse(os.path.exists(record), 'the engine ran')
@@ -117,12 +125,7 @@ class Unattended(unittest.TestCase):
         # under the temporary folder fills while its files are written. The
         # files are written behind the extraction: the failure is still
         # named, and the engine, written last, never runs.
-        small = os.path.join(z.wine_env()['WINEPREFIX'], 'drive_c', 'zk-quiet-full')
-        os.makedirs(small, exist_ok=True)
-        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
-                          capture_output=True).returncode != 0:
-            self.skipTest('no small file system can be mounted here')
-        try:
+        with self.small_drive('zk-quiet-full') as temp:
             payload = os.path.join(self.folder, 'full-payload')
             os.makedirs(payload)
             for number in range(4):
@@ -132,9 +135,7 @@ class Unattended(unittest.TestCase):
             os.makedirs(folder)
             exe = os.path.join(folder, desktop.installer)
             kit.build_installer(exe, payload, '--space-table', ','.join(['1'] * 9))
-            code, trace, record = self.run_quiet(folder, exe, temp='C:\\zk-quiet-full')
-        finally:
-            subprocess.run(['umount', small])
+            code, trace, record = self.run_quiet(folder, exe, temp=temp)
         self.assertEqual(code, z.SETUP_FAILED)
         self.assertRegex(trace, r'Unattended: [^:]*: [^<]*\\part[23]\.bin<P><P>Unable to save '
                                 r'Extracted File!<P><P>')
