@@ -208,10 +208,11 @@ Notes.
   zlib and writes the same files, with nothing else. The ladder adds the
   stub's own ways one at a time; its steps are taken between best runs (the
   load of others only adds), and a step within the noise of a shared machine
-  can still come out negative. The last step is what the stub does besides
-  (per-block bookkeeping in strings, a seek and a 4-byte read per block
-  length, the trace), a few tens of milliseconds when timed inside the stub,
-  and otherwise the noise between separate processes.
+  can still come out negative. The last step is what the stub does besides:
+  per-block bookkeeping in strings, a seek and a 4-byte read per block
+  length, the trace (a few tens of milliseconds when timed inside the stub),
+  less what its second thread takes off the inflation (the file work), so it
+  comes out negative.
 - The limit with every file operation on a second thread (limit_inflate's
   `overlap`) is the stub's way: it creates, writes and closes its files on a
   second thread beside the inflation rather than in turn with it. The ladder
