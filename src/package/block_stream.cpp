@@ -18,11 +18,11 @@ class ToSink : public InflateOutput {
     BlockContentSink& sink_;
 };
 
+} // namespace
+
 Text BlockAt(uint64_t offset) {
     return "the block at offset " + UIntToText(offset);
 }
-
-} // namespace
 
 bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFrame* frame,
                     Text* problem) {

@@ -24,6 +24,9 @@ struct BlockFrame {
     bool Compressed() const { return length > 0; }
 };
 
+// "the block at offset N", as the messages about a block name it.
+Text BlockAt(uint64_t offset);
+
 // Reads the length prefix at `offset`. False, with the reason, when the
 // prefix cannot be read or the block runs past `end`.
 bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFrame* frame,

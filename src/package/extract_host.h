@@ -17,7 +17,7 @@ struct LateWriteFailures {
     int count = 0;
     // Every such file (see path_list.h).
     Text paths = "|";
-    // The first one: the file, the platform's text, the file's bytes so far.
+    // The first one: the file, the platform's text, the bytes of that write.
     Text firstPath;
     Text firstError;
     uint64_t firstSize = 0;

@@ -23,10 +23,6 @@ constexpr size_t kWriteChunk = 1048576;
 constexpr uint32_t kPromptWaitMs = 500;
 constexpr uint32_t kFinishWaitMs = 500;
 
-Text OffsetText(uint64_t offset) {
-    return "the block at offset " + UIntToText(offset);
-}
-
 bool HasSeparator(const Text& name) {
     return name.find_first_of("\\/") != Text::npos;
 }
@@ -227,7 +223,6 @@ ExtractOutcome Extraction::Run() {
         outcome_.runEntry.clear();
         outcome_.cancelled = true;
     }
-    FinishWrites();
     host_.TraceLine(Text());
     host_.TraceLine("UnCompressTime: " + UIntToText(host_.TickCount() - start) + " MS");
     if (options_.paced) host_.WaitPumping(kFinishWaitMs);
@@ -314,12 +309,12 @@ bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
     // Called off, not damaged: Run() withdraws the run entry.
     if (host_.Stopped()) return false;
     if (writer.Refusal()) {
-        Damaged(OffsetText(frame.offset) + writer.Refusal() + writer.Name());
+        Damaged(BlockAt(frame.offset) + writer.Refusal() + writer.Name());
         return false;
     }
     if (writer.HeaderTooLong()) {
-        Damaged(OffsetText(frame.offset) + " has a header longer than " +
-                UIntToText(kMaxBlockHeader) + " bytes");
+        Damaged(BlockAt(frame.offset) + " has a header longer than " + UIntToText(kMaxBlockHeader) +
+                " bytes");
         return false;
     }
     if (!complete) {

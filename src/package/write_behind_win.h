@@ -59,7 +59,7 @@ class WriteBehind {
     bool ending_ = false;
     KernelHandle thread_;
 
-    // The worker's own until Finish has waited for it.
+    // The worker's own until Drain has waited for it.
     FileHandle held_;
     uint32_t heldStamp_ = 0;
     bool heldFailed_ = false;
