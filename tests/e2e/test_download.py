@@ -277,7 +277,7 @@ class Download(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout[-4000:])
         self.assertNotIn('SKIPPED', result.stdout)
         # A filter that matched nothing would pass as well.
-        with open(os.path.join(z.SOURCE, 'tests', 'win', 'http_download_test.cpp')) as f:
+        with open(os.path.join(z.SOURCE, 'tests', 'win', 'http_download_win_test.cpp')) as f:
             expected = len(re.findall(r'^TEST(?:_F)?\((?:HttpDownloadWinTest|Http404PageWin),',
                                       f.read(), re.M))
         self.assertGreater(expected, 0)
