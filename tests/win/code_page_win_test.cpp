@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "../unit/code_page_cases.h"
+#include "../pack/code_page_cases.h"
 #include "code_page.h"
 
 namespace zelkor {

@@ -20,7 +20,7 @@ const char kButtonsFr[] = "|&OK|&Annuler|&Oui|&Non|&Abandonner|&Recommencer|&Ign
 
 std::string DemoFile() {
     const std::string here = __FILE__;
-    return here.substr(0, here.rfind("tests/unit/")) + "demo/languages.txt";
+    return here.substr(0, here.rfind("tests/pack/")) + "demo/languages.txt";
 }
 
 class LanguageFileTest : public ::testing::Test {
