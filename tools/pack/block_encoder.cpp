@@ -41,7 +41,7 @@ uint64_t BlockBound(uint64_t contentSize, BlockForm form) {
 }
 
 BlockEncoder::BlockEncoder(int level, BlockForm form)
-    : level_(level), form_(form), input_(kReadPiece), output_(kOutputWindow) {
+    : form_(form), input_(kReadPiece), output_(kOutputWindow) {
     ready_ = deflateInit(&stream_, level) == Z_OK;
 }
 

@@ -66,7 +66,6 @@ class BlockEncoder {
     bool WriteStored(ByteSink& sink, const BlockContent& content, std::string* error);
     bool ReadPiece(const BlockContent& content, uint64_t at, size_t count);
 
-    int level_;
     BlockForm form_;
     z_stream stream_{};
     bool ready_ = false;
