@@ -11,9 +11,12 @@ import unittest
 
 import wine_tier
 
-BUILD = os.environ.get('ZELKOR_BUILD', os.path.join(os.path.dirname(__file__), '..', '..', 'build'))
+# CTest sets these; run by hand, the scripts find the build in build/ beside
+# the source tree.
+_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+BUILD = os.environ.get('ZELKOR_BUILD', os.path.join(_ROOT, 'build'))
 PACK = os.environ.get('ZELKOR_PACK', os.path.join(BUILD, 'zelkor-pack'))
-SOURCE = os.environ.get('ZELKOR_SOURCE', os.path.join(os.path.dirname(__file__), '..', '..'))
+SOURCE = os.environ.get('ZELKOR_SOURCE', _ROOT)
 # One Wine session (prefix, wineserver, display) per file; the demo has its own.
 SESSION_FILE = os.environ.get('ZELKOR_WINE_SESSION', os.path.join(BUILD, 'wine-session.json'))
 # Both Windows builds, whichever tier runs: the shipped i686 one and its
@@ -49,8 +52,13 @@ def testkit(name):
 
 
 def wine_env():
-    with open(SESSION_FILE) as f:
-        session = json.load(f)
+    try:
+        with open(SESSION_FILE) as f:
+            session = json.load(f)
+    except FileNotFoundError:
+        raise RuntimeError('no Wine session (%s): start one with python3 %s start' % (
+            SESSION_FILE, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                       'wine_session.py'))) from None
     env = dict(os.environ)
     env.update(WINEPREFIX=session['prefix'], WINEDEBUG='-all', DISPLAY=session['display'],
                WINEDLLOVERRIDES='mscoree,mshtml=')
