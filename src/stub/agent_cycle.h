@@ -10,10 +10,9 @@
 
 namespace zelkor {
 
-// Download kinds of DownloadFileAU.
-constexpr int kDownloadInfo = 1;
-constexpr int kDownloadUpdate = 2;
-constexpr int kDownloadInform = 3;
+// What DownloadFileAU fetches: the downloaded update descriptor, the
+// installer, or an inform page's token file.
+enum class DownloadKind { Info = 1, Update = 2, Inform = 3 };
 
 // The stub window's tick in an agent run.
 void AutoUpdateTimerTick();
@@ -21,13 +20,15 @@ void ConfirmProbe(int& status);
 void PerformShot();
 bool JustDownloadInfoFile();
 
-// Where the agent keeps a download of kind 2 or 3 (installer, inform page):
+// Where the agent keeps an installer or an inform page:
 // a name of its own beside its program. A descriptor names only what to
 // fetch, never a file to write, replace, run or delete.
-Text AgentDownloadPath(int kind);
-// True only for a file that this call completed and checked: kinds 2 and 3
-// leave it at AgentDownloadPath, whatever stood there before is gone.
-bool DownloadFileAU(const Text& baseAddress, const Text& fileName, int kind, Text& errorText);
+Text AgentDownloadPath(DownloadKind kind);
+// True only for a file that this call completed and checked: an installer
+// or inform page is left at AgentDownloadPath, whatever stood there before
+// is gone.
+bool DownloadFileAU(const Text& baseAddress, const Text& fileName, DownloadKind kind,
+                    Text& errorText);
 // `setupFolderBusy`: the update ended before anything was shut down or run
 // because another run holds the setup folder; it is to be offered again.
 bool PerformAutoUpdate(bool& setupFolderBusy);

@@ -36,17 +36,17 @@ bool PerformAutoInform() {
     const Text informName = downloaded.NameOfInformFile();
     if (downloaded.DownloadURL_UPDATE().empty() || informName.empty()) return Finish(false);
     Marker(2);
-    Agent().phase = kPhaseDownload;
+    Agent().phase = AgentPhase::Download;
     NotifyMonitor(kMonitorSetupDownload, 1);
     Text error;
     const bool ok =
-        DownloadFileAU(downloaded.DownloadURL_UPDATE(), informName, kDownloadInform, error);
+        DownloadFileAU(downloaded.DownloadURL_UPDATE(), informName, DownloadKind::Inform, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (!ok) return Finish(false);
     Marker(3);
     // The very file this download completed, held while it is checked and
     // read, within the bound of a token file: what shows is what was checked.
-    const Text path = AgentDownloadPath(kDownloadInform);
+    const Text path = AgentDownloadPath(DownloadKind::Inform);
     HeldFile held(path);
     const Text file = ReadFileText(path, int64_t(kMaxTokenFileSize), 0);
     int64_t sequence = 0;

@@ -37,7 +37,7 @@ PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest
     if (verdict != PublicationVerdict::Accepted) {
         const Text reason = PublicationRefusal(verdict);
         LogLine("%", reason);
-        if (digest && Agent().interactiveMode == 1) AgentErrorBox(reason, true);
+        if (digest && Agent().interactiveMode == InteractiveMode::On) AgentErrorBox(reason, true);
     }
     return verdict;
 }

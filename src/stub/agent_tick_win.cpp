@@ -80,7 +80,8 @@ void AutoUpdateTimerTick() {
         if (status == 2) state.probingEnabled = false;
         if (status >= 1 && AsksBeforeProbe(state)) ConfirmProbe(status);
         if (status >= 1) PerformShot();
-        if (state.interactiveMode == 1) state.interactiveMode = 0;
+        if (state.interactiveMode == InteractiveMode::On)
+            state.interactiveMode = InteractiveMode::Off;
     }
     EndAgentTick(state);
 }
@@ -99,11 +100,11 @@ void PerformShot() {
     AgentState& state = Agent();
     ProcessTrace() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
     CheckTestMode(true);
-    state.phase = kPhaseProbe;
+    state.phase = AgentPhase::Probe;
     NotifyMonitor(kMonitorInfoDownload, 1);
     Text fetchError;
     const bool ok = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(), DownloadedDescriptorPath(),
-                                   kDownloadInfo, fetchError);
+                                   DownloadKind::Info, fetchError);
     NotifyMonitor(kMonitorInfoDownload, 2);
     InstalledUpdateDescriptor().SetProbeSecondsLast(AgentNow());
 
@@ -130,7 +131,7 @@ void PerformShot() {
         }
         Marker(" ==== PerformShot-2 ====");
     }
-    if (state.interactiveMode == 1) {
+    if (state.interactiveMode == InteractiveMode::On) {
         WaitPumping(1000, 0);
         StubWindowUi().ShowWindow(false);
         if (!done) ReportIdleProbe(fetchError, status, reason);
@@ -141,7 +142,7 @@ bool JustDownloadInfoFile() {
     NotifyMonitor(kMonitorInfoDownload, 1);
     Text error;
     const bool result = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(),
-                                       DownloadedDescriptorPath(), kDownloadInfo, error);
+                                       DownloadedDescriptorPath(), DownloadKind::Info, error);
     NotifyMonitor(kMonitorInfoDownload, 2);
     return result;
 }

@@ -80,7 +80,7 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
         MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
 
     AgentState& state = Agent();
-    state.phase = kPhaseInstall;
+    state.phase = AgentPhase::Install;
     NotifyMonitor(kMonitorSetupRun, 1);
     Marker(10);
     const RunResult run = ExtractAndRun(
@@ -96,7 +96,7 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
     DeleteFileA(installer.c_str());
 
     bool answer = true;
-    if (result && (downloaded.InformFinish() || state.interactiveMode == 1)) {
+    if (result && (downloaded.InformFinish() || state.interactiveMode == InteractiveMode::On)) {
         const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
         if (restart)
             answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
@@ -127,7 +127,7 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     if (downloaded.DownloadURL_UPDATE().empty() || downloaded.NameOfUpdateFile().empty())
         return Finish(false);
     Marker(5);
-    const bool interactive = state.interactiveMode == 1;
+    const bool interactive = state.interactiveMode == InteractiveMode::On;
     const bool developer = IsDeveloperMode();
     if (downloaded.RequestConfirmationBeforeDownload() && !interactive) {
         const Text question = UpdateQuestion(
@@ -137,13 +137,13 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     }
 
     Marker(6);
-    state.phase = kPhaseDownload;
+    state.phase = AgentPhase::Download;
     NotifyMonitor(kMonitorSetupDownload, 1);
     // Downloaded, checked and run from the agent's own name only.
-    const Text installer = AgentDownloadPath(kDownloadUpdate);
+    const Text installer = AgentDownloadPath(DownloadKind::Update);
     Text error;
     bool ok = DownloadFileAU(downloaded.DownloadURL_UPDATE(), downloaded.NameOfUpdateFile(),
-                             kDownloadUpdate, error);
+                             DownloadKind::Update, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
     // Held from its check to its run: what runs is what was checked.
     HeldFile held(installer);

@@ -10,13 +10,12 @@
 
 namespace zelkor {
 
-// What the agent is doing, for agent command 7.
-enum AgentPhase : int32_t {
-    kPhaseIdle = 0,
-    kPhaseProbe = 1,
-    kPhaseDownload = 2,
-    kPhaseInstall = 3,
-};
+// What the agent is doing; agent command 7 answers with its value.
+enum class AgentPhase : int32_t { Idle = 0, Probe = 1, Download = 2, Install = 3 };
+
+// A probe that a user asked for (agent command 31 with argument 2) is
+// Requested until the next tick, which runs it On and ends Off.
+enum class InteractiveMode : int32_t { Off = 0, On = 1, Requested = 2 };
 
 struct AgentState {
     bool testMode = false;
@@ -25,10 +24,10 @@ struct AgentState {
     int32_t autoUpdateTimerCount = -3;
     int32_t stopCountdown = -1; // -1: never stop
     bool performNow = false;
-    int32_t interactiveMode = 0; // 0..2
+    InteractiveMode interactiveMode = InteractiveMode::Off;
     bool justDownload = false;
     bool probingEnabled = true;
-    int32_t phase = kPhaseIdle;
+    AgentPhase phase = AgentPhase::Idle;
     bool tickBusy = false;
     TransientOverrides overrides;
     // The descriptor file names that the own package's update list gives.
