@@ -118,7 +118,7 @@ bool BlockWriter::Header(const Text& header) {
     // creating the file.
     const bool continued = ListsPath(created_, target_);
     // One step per new file: the pieces of a continued file count once.
-    if (!continued) host_.Progress(1, 0, 0, 0, 1, Text());
+    if (!continued) host_.Step(Text());
     how_ = continued ? FileWrite::AppendExisting : FileWrite::CreateNew;
     writing_ = true;
     return true;
@@ -203,7 +203,7 @@ ExtractOutcome Extraction::Run() {
     const Text base = VolumeBaseName(options_.volumePath);
     int number = 1;
     Text path = options_.volumePath;
-    host_.Progress(0, 0, 0, 0, 1, Text());
+    host_.SetRange(0, 0, Text());
     for (;;) {
         if (host_.FileExists(path)) {
             if (ExtractVolume(number, path) == Step::Finish) break;
@@ -216,7 +216,7 @@ ExtractOutcome Extraction::Run() {
         path = VolumeFileName(base, number);
         if (host_.Stopped()) break;
         if (options_.forcePrompt || !host_.FileExists(path)) proceed = AskForVolume(number, path);
-        host_.Progress(1, 0, 0, 0, 1, Text());
+        host_.Step(Text());
         if (!proceed || host_.Stopped()) break;
     }
     if (!proceed || host_.Stopped()) {
@@ -260,7 +260,7 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
 
     if (number == 1) {
         const uint32_t files = record_.FileCount();
-        host_.Progress(0, 0, files > INT_MAX ? INT_MAX : int(files), 0, 1, Text());
+        host_.SetRange(files > INT_MAX ? INT_MAX : int(files), 0, Text());
     }
     CreateDestination();
     const bool read = ReadBlocks(*source, offset, end);

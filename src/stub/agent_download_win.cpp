@@ -96,7 +96,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         const bool showWindow = kind == DownloadKind::Update && confirmDownload && !interactive;
         if (showWindow) StubWindowUi().ShowWindow(true);
         HTTP_DownloadFile_Incremental(interactive ? MainWindow() : nullptr, source, target, content,
-                                      StubProgress, errorText);
+                                      &StubWindowUi(), errorText);
         if (showWindow) StubWindowUi().ShowWindow(false);
         // A transfer that ended early leaves only its partial file: a
         // failed download, not a file with a foreign token.

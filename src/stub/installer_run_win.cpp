@@ -90,7 +90,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
             info.GetLangText("BtnText", kDefaultButtonCaptions),
             charset,
             GetForcePrompt(),
-            StubProgress,
+            &ui,
             RunCalledOff,
             &ui,
             foreground};

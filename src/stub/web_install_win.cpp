@@ -100,14 +100,14 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
         if (error.empty()) {
             Text content;
             HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, packagePath,
-                                          content, StubProgress, error);
+                                          content, &ui, error);
             // A transfer that ended early leaves only its partial file: say
             // so, rather than blaming the token of a file that is not there.
             if (error.empty() && !FileExists(packagePath)) error = ConnectionError(url);
             downloaded = error.empty();
         }
         WaitPumping(300, 0);
-        ui.Progress(0, 0, 10, 0, 1, Text());
+        ui.SetRange(10, 0, Text());
         WaitPumping(700, 0);
     }
     // Held from its check to its run: what runs is what was checked.
