@@ -6,12 +6,12 @@
 #include "net/memory_download.h"
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_descriptors.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
@@ -28,7 +28,7 @@ static_assert(int(DownloadKind::Update) == kTokenKindInstaller &&
               "an installer's and an inform page's token kinds");
 
 Text KindLabel(DownloadKind kind) {
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     if (kind == DownloadKind::Update)
         return installed.GetAUText("s32", "Downloading UPDATE File...");
     if (kind == DownloadKind::Inform)
@@ -77,7 +77,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
     LogFlag("TestMode=", state.testMode);
     LogLine("Download START: %", source);
 
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentDownloadedDescriptor downloaded;
     const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
     // Whatever stood at the name (an earlier download, declined or cut
     // short) goes first: only a file this call completed is checked and used.
@@ -87,7 +87,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         FetchLocal(source, target, kind, content, errorText);
     } else if (!state.testMode && InternetConnected()) {
         WaitPumping(500, 0);
-        const InstalledUpdateDescriptor installed;
+        const AgentInstalledDescriptor installed;
         StubWindowUi().Caption(KindLabel(kind), installed.FontName(), installed.FontSize(),
                                installed.CharSet());
         source = FillText("%/%", base, fileName);
@@ -135,7 +135,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         }
     } else if (source.size() > 2 && confirmDownload) {
         Text message;
-        const InstalledUpdateDescriptor installed;
+        const AgentInstalledDescriptor installed;
         if (DownloadAbortRequested())
             message = installed.GetAUText("s3", "File Download Aborted!");
         else if (source[1] == ':' || (source[0] == '\\' && source[1] == '\\'))

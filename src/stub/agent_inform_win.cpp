@@ -3,12 +3,13 @@
 #include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_descriptors.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"
+#include "stub/process_state.h"
 #include "ui/inform_dialog.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/run_control.h"
@@ -32,7 +33,7 @@ bool Finish(bool result) {
 bool PerformAutoInform() {
     LogLine("PerformAutoInform() - START ");
     Marker(1);
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentDownloadedDescriptor downloaded;
     const Text informName = downloaded.NameOfInformFile();
     if (downloaded.DownloadURL_UPDATE().empty() || informName.empty()) return Finish(false);
     Marker(2);
@@ -54,14 +55,14 @@ bool PerformAutoInform() {
     if (CheckAgentPublication(nullptr, &digest, &sequence) != PublicationVerdict::Accepted)
         return Finish(false);
     const Text page = ParseTokenFile(file).rest;
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     const bool result =
         ShowInformPage(MainWindow(), installed.GetAUText("s34", "New Version"),
                        installed.GetAUText("s35", "Download"), installed.CharSet(),
                        installed.FontSize(), installed.FontName(), false, downloaded.AutoInformW(),
                        downloaded.AutoInformH(), downloaded.DownloadURL_INFORM(), page);
     if (result) {
-        InstalledUpdateDescriptor installedNow;
+        AgentInstalledDescriptor installedNow;
         installedNow.SetVersionOriginal(downloaded.VersionNew());
         if (sequence) installedNow.SetPublicationSequence(sequence);
     }

@@ -4,13 +4,13 @@
 #include "package/platform_crypto.h"
 #include "setup/setup_run.h"
 #include "stub/agent_cycle.h"
+#include "stub/agent_descriptors.h"
 #include "stub/agent_publication.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "update/process_analyzer.h"
 #include "update/update_cycle.h"
 #include "util/file_helpers.h"
@@ -37,7 +37,7 @@ bool ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
         const Text text =
-            WithProgramName(InstalledUpdateDescriptor().GetAUText("s15"), FileNamePart(program));
+            WithProgramName(AgentInstalledDescriptor().GetAUText("s15"), FileNamePart(program));
         while (IsProgramRunning(program)) {
             if (QuitPending()) return false;
             AgentNoticeBox(text, true);
@@ -90,7 +90,7 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
     Marker(11);
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
-    if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    if (result) AgentInstalledDescriptor().SetVersionOriginal(downloaded.VersionNew());
     // Gone before the user hears how it went.
     held.Close();
     DeleteFileA(installer.c_str());
@@ -122,8 +122,8 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     Marker(4);
     setupFolderBusy = false;
     AgentState& state = Agent();
-    const InstalledUpdateDescriptor installed;
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentInstalledDescriptor installed;
+    const AgentDownloadedDescriptor downloaded;
     if (downloaded.DownloadURL_UPDATE().empty() || downloaded.NameOfUpdateFile().empty())
         return Finish(false);
     Marker(5);
@@ -157,7 +157,7 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
     const bool result =
         ok && InstallUpdate(installer, held, installed, downloaded, setupFolderBusy);
-    if (result && sequence) InstalledUpdateDescriptor().SetPublicationSequence(sequence);
+    if (result && sequence) AgentInstalledDescriptor().SetPublicationSequence(sequence);
     held.Close();
     // Declined, refused, stopped or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());

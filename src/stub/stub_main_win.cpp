@@ -124,7 +124,7 @@ unsigned long DoRunStubWin() {
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         LogLine("CheckTestMode");
-        CheckTestMode(true);
+        CheckTestMode(Agent(), true);
         LogLine("WinMain");
         RunStubWindow(handlers);
         LogLine("DeleteMySelf");

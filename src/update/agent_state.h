@@ -1,6 +1,6 @@
-// The resident agent's in-memory state: one set per process, lost at exit,
-// shared by the scheduler, the eligibility chain, the update cycle and the
-// agent commands.
+// The resident agent's in-memory state, lost at exit: the scheduler, the
+// eligibility chain and the agent commands take it as a parameter; the
+// process's own is stub/process_state.h's Agent().
 #pragma once
 
 #include <cstdint>
@@ -35,23 +35,8 @@ struct AgentState {
     Text downloadedDescriptorName;
 };
 
-// The process's agent state.
-AgentState& Agent();
-
 // The start value of AutoUpdateTimerCount for an agent start delay
 // ("/SleepX=", -1 when absent): its negative when 0 or more, else -3.
 int32_t StartTimerCount(int64_t startDelay);
-
-// Test mode is on exactly for the registry text "1".
-bool TestModeValue(const Text& registryValue);
-// Whether an unforced test-mode check reads the registry again: more than
-// 30000 ms after the last check (unsigned, so the tick count may wrap).
-bool TestModeCheckDue(uint32_t now, uint32_t lastCheck);
-
-// The process's overrides (Agent().overrides).
-void SetTransientOverride(int index, int64_t value);
-Text EncodeTransientOverrides();
-void DecodeTransientOverrides(const Text& list);
-bool IsAskBeforeProbe();
 
 } // namespace zelkor
