@@ -12,10 +12,11 @@
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
 #include "util/file_helpers.h"
-#include "util/window_helpers.h"
+#include "util/path_text.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {

@@ -2,7 +2,7 @@
 // carries the same web token, and runs it like any installer.
 #pragma once
 
-#include "util/file_helpers.h"
+#include "util/path_text.h"
 #include "util/run_result.h"
 #include "util/text.h"
 

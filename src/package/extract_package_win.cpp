@@ -6,10 +6,10 @@
 #include "package/package_extraction.h"
 #include "package/path_list.h"
 #include "package/write_behind_win.h"
+#include "util/error_text.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 

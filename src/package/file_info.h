@@ -4,7 +4,6 @@
 #include <string>
 
 #include "package/trailer.h"
-#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace zelkor {

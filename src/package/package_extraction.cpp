@@ -11,6 +11,7 @@
 #include "package/save_failure.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "util/ini_registry.h"
-#include "util/value_helpers.h"
+#include "util/numbers.h"
 
 namespace zelkor {
 namespace {

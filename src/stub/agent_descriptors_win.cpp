@@ -1,7 +1,7 @@
 #include "stub/agent_descriptors.h"
 
 #include "stub/process_state.h"
-#include "util/value_helpers.h"
+#include "util/platform_folders.h"
 
 namespace zelkor {
 

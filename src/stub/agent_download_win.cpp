@@ -13,10 +13,11 @@
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "util/file_helpers.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {

@@ -14,7 +14,6 @@
 #include "util/monitor_codes.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 
 namespace zelkor {
 namespace {

@@ -13,11 +13,11 @@
 #include "update/eligibility.h"
 #include "update/scheduler.h"
 #include "update/test_mode.h"
+#include "util/developer_mode.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {

@@ -17,7 +17,6 @@
 #include "util/run_control.h"
 #include "util/switches.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {

@@ -2,6 +2,7 @@
 
 #include "package/file_info.h"
 #include "util/lists.h"
+#include "util/path_text.h"
 #include "util/switches.h"
 
 namespace zelkor {

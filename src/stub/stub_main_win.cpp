@@ -17,6 +17,7 @@
 #include "update/test_mode.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
+#include "util/path_text.h"
 #include "util/process_info.h"
 #include "util/switches.h"
 #include "util/trace.h"

@@ -17,11 +17,11 @@
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/switches.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {

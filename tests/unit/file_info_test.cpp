@@ -6,6 +6,7 @@
 #include "package/file_info.h"
 #include "package_fixtures.h"
 #include "temp_names.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

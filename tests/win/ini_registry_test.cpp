@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "util/file_helpers.h"
 #include "test_folder.h"
 #include "util/ini_registry.h"
 #include "util/win_handles.h"
