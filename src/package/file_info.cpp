@@ -1,5 +1,6 @@
 #include "package/file_info.h"
 
+#include "package/cluster_size.h"
 #include "util/lists.h"
 #include "util/path_text.h"
 

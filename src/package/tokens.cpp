@@ -4,6 +4,7 @@
 
 #include "util/ini_registry.h"
 #include "util/numbers.h"
+#include "util/scrambler.h"
 
 namespace zelkor {
 namespace {

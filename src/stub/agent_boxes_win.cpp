@@ -1,4 +1,5 @@
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
+
 #include "stub/agent_descriptors.h"
 #include "ui/message_box.h"
 

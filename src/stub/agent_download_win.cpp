@@ -1,3 +1,5 @@
+#include "stub/agent_download.h"
+
 #include <windows.h>
 
 #include "net/check_404_page.h"
@@ -5,7 +7,7 @@
 #include "net/http_query.h"
 #include "net/memory_download.h"
 #include "package/tokens.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
 #include "stub/agent_descriptors.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"

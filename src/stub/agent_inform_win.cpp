@@ -1,9 +1,11 @@
+#include "stub/agent_inform.h"
+
 #include <windows.h>
 
 #include "package/platform_crypto.h"
 #include "package/tokens.h"
-#include "stub/agent_cycle.h"
 #include "stub/agent_descriptors.h"
+#include "stub/agent_download.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"

@@ -4,7 +4,7 @@
 
 #include "net/memory_download.h"
 #include "package/platform_crypto.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
 #include "stub/agent_descriptors.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"

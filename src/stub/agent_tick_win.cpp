@@ -1,9 +1,14 @@
+#include "stub/agent_tick.h"
+
 #include <windows.h>
 
 #include "net/http_query.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
 #include "stub/agent_descriptors.h"
+#include "stub/agent_download.h"
 #include "stub/agent_eligibility.h"
+#include "stub/agent_inform.h"
+#include "stub/agent_update.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box.h"

@@ -1,10 +1,13 @@
+#include "stub/agent_update.h"
+
 #include <windows.h>
 
 #include "environment/path_placeholders.h"
 #include "package/platform_crypto.h"
 #include "setup/setup_run.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
 #include "stub/agent_descriptors.h"
+#include "stub/agent_download.h"
 #include "stub/agent_publication.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"

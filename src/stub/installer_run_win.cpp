@@ -10,6 +10,7 @@
 #include "setup/setup_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
+#include "stub/web_install.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"

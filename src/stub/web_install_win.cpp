@@ -1,4 +1,4 @@
-#include "stub/installer_run.h"
+#include "stub/web_install.h"
 
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
+#include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box_text.h"

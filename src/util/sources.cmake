@@ -21,6 +21,7 @@ list(APPEND ZELKOR_WIN
   src/util/debug_log_win.cpp
   src/util/trace_win.cpp
   src/util/ini_registry_win.cpp
+  src/util/scrambler_win.cpp
   src/util/random_numbers_win.cpp
   src/util/dates_win.cpp
   src/util/path_text_win.cpp

@@ -4,6 +4,7 @@
 
 #include "test_folder.h"
 #include "util/ini_registry.h"
+#include "util/scrambler.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
