@@ -1,5 +1,5 @@
 // The scrambler that hides token files and texts from a casual reader: a
-// marker, then the text shifted by a key byte it carries.
+// marker, the key byte, then each byte mixed with its position and the key.
 #pragma once
 
 #include <cstdint>
