@@ -110,8 +110,8 @@ def group_of(output, obj, section, folders):
     if member.endswith(".res") or section.startswith(".rsrc"):
         return "resources (icon, manifest, version)"
     source = re.sub(r"\.(obj|o)$", "", member)
-    if source == "cxx_runtime.cpp":
-        return "runtime: ours (src/stub/cxx_runtime.cpp: std::string, new, delete, 64-bit division)"
+    if source == "cxx_runtime_win.cpp":
+        return "runtime: ours (src/stub/cxx_runtime_win.cpp: std::string, new, delete, 64-bit division)"
     folder = folders.get(source)
     if folder:
         return folder + "/"

@@ -43,7 +43,7 @@ target_include_directories(zelkor_logic PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(zelkor_logic PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
 
 # The Win32 layer, shared by the stub and the Windows-side tests.
-set(ZELKOR_STUB_ENTRY ${CMAKE_SOURCE_DIR}/src/stub/entry.cpp ${CMAKE_SOURCE_DIR}/src/stub/cxx_runtime.cpp
+set(ZELKOR_STUB_ENTRY ${CMAKE_SOURCE_DIR}/src/stub/entry_win.cpp ${CMAKE_SOURCE_DIR}/src/stub/cxx_runtime_win.cpp
     ${CMAKE_SOURCE_DIR}/src/stub/zlib_checksums.cpp)
 set(ZELKOR_WIN_LAYER_FILES ${ZELKOR_WIN_FILES})
 list(REMOVE_ITEM ZELKOR_WIN_LAYER_FILES ${ZELKOR_STUB_ENTRY})
@@ -71,7 +71,7 @@ target_include_directories(Stub PRIVATE ${CMAKE_BINARY_DIR}/generated)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/stub/stub.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/src/stub/stub.ico;${CMAKE_BINARY_DIR}/generated/stub.manifest")
 target_compile_options(Stub PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
-# Our own entry (src/stub/entry.cpp) replaces the runtime's start-up files;
+# Our own entry (src/stub/entry_win.cpp) replaces the runtime's start-up files;
 # with auto-import off, data imported from a DLL, which only that start-up
 # code could have fixed up, fails the link instead of the run.
 # The map feeds bench/size_breakdown.py.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "util/lists.h"
+#include "util/numbers.h"
 
 namespace zelkor {
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "util/debug_log.h"
+#include "util/path_text.h"
 #include "util/text.h"
-#include "util/value_helpers.h"
 
 namespace zelkor {
 

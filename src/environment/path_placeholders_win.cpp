@@ -6,6 +6,8 @@
 #include "package/file_info.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/switches.h"
 

@@ -3,8 +3,8 @@
 // folder, the profile folders and English folder names stands in.
 #pragma once
 
+#include "util/path_text.h"
 #include "util/text.h"
-#include "util/value_helpers.h"
 
 namespace zelkor {
 

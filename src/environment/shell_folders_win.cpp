@@ -4,7 +4,9 @@
 
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
-#include "util/value_helpers.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
+#include "util/system_library.h"
 
 namespace zelkor {
 namespace {

@@ -1,6 +1,6 @@
 #include "net/download_rate.h"
 
-#include "util/value_helpers.h"
+#include "util/numbers.h"
 
 namespace zelkor {
 namespace {

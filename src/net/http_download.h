@@ -13,9 +13,9 @@ namespace zelkor {
 // With a target path the bytes collect in the partial file, which replaces
 // the target once it holds the announced size; with an empty target they
 // go to `content`. An empty `error` means success; a transfer that ended
-// early leaves no error text, only the partial file. `callback` may be null.
+// early leaves no error text, only the partial file. `bar` may be null.
 // The caller clears the abort flag before.
 void HTTP_DownloadFile_Incremental(HWND__* window, const Text& url, const Text& target,
-                                   Text& content, ProgressCallback callback, Text& error);
+                                   Text& content, ProgressBar* bar, Text& error);
 
 } // namespace zelkor

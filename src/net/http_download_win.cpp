@@ -12,10 +12,11 @@
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
 #include "util/file_helpers.h"
-#include "util/window_helpers.h"
+#include "util/path_text.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -41,7 +42,7 @@ struct Transfer {
     const Text& url;
     const Text& target;
     Text& content;
-    ProgressCallback callback;
+    ProgressBar* bar;
 };
 
 // Asks for the bytes after `offset` and takes the answer only when it
@@ -134,9 +135,9 @@ void ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int
         if (!kept) break;
         done += count;
         const Text text = FormatProgress(false, size, done, count);
-        if (!transfer.callback) continue;
+        if (!transfer.bar) continue;
         for (int64_t steps = AdvanceDownloadProgress(progress, done); steps > 0; --steps)
-            transfer.callback(1, 0, 0, 0, 0, text);
+            transfer.bar->Step(text);
     }
     writer.Close();
 }
@@ -160,7 +161,7 @@ Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
     }
     DownloadProgress progress = StartDownloadProgress(size, done, DownloadChunkSize(size));
     const Text text = FormatProgress(true, size, done, 0);
-    if (transfer.callback) transfer.callback(0, 0, progress.high, progress.position, 1, text);
+    if (transfer.bar) transfer.bar->SetRange(progress.high, progress.position, text);
     if (read) ReadBody(transfer, file.Get(), partial, size, done, progress);
 
     Text error;
@@ -176,7 +177,7 @@ Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
 } // namespace
 
 void HTTP_DownloadFile_Incremental(HWND window, const Text& url, const Text& target, Text& content,
-                                   ProgressCallback callback, Text& error) {
+                                   ProgressBar* bar, Text& error) {
     WaitPumping(100, 0);
     error.clear();
     content.clear();
@@ -191,7 +192,7 @@ void HTTP_DownloadFile_Incremental(HWND window, const Text& url, const Text& tar
             if (!file) {
                 error = ConnectionError(url);
             } else {
-                const Transfer transfer{internet.Get(), url, target, content, callback};
+                const Transfer transfer{internet.Get(), url, target, content, bar};
                 error = TransferBody(transfer, file, window);
             }
         }

@@ -1,7 +1,7 @@
 #include "net/web_installer.h"
 
 #include "package/trailer.h"
-#include "util/value_helpers.h"
+#include "util/numbers.h"
 #include "util/switches.h"
 
 namespace zelkor {

@@ -2,7 +2,7 @@
 // carries the same web token, and runs it like any installer.
 #pragma once
 
-#include "util/file_helpers.h"
+#include "util/path_text.h"
 #include "util/run_result.h"
 #include "util/text.h"
 
@@ -29,18 +29,23 @@ inline bool AsksBeforeDownload(bool confirmDownload, bool hidden) {
     return confirmDownload && !hidden;
 }
 
+// Where a web install stands before its installer runs: Ready, or why it
+// stopped. Only a declined question stops without an error text.
+enum class WebOutcome { Ready, Declined, NoConnection, Aborted, Failed };
+
 // What stops the download before it starts; no connection outranks a
 // declined question.
-enum class DownloadStop { None, Declined, NoConnection };
-inline DownloadStop DownloadBlocker(bool declined, bool connected) {
-    if (!connected) return DownloadStop::NoConnection;
-    return declined ? DownloadStop::Declined : DownloadStop::None;
+inline WebOutcome DownloadBlocker(bool declined, bool connected) {
+    if (!connected) return WebOutcome::NoConnection;
+    return declined ? WebOutcome::Declined : WebOutcome::Ready;
 }
 
 // How a web install ends that stopped before the installer ran: as
-// cancelled when the user declined or stopped the download (the window
-// closed), otherwise as failed.
-inline unsigned long WebInstallExitCode(bool cancelled) {
+// cancelled when the user declined, stopped the download, or closed the
+// window (`calledOff`), otherwise as failed.
+inline unsigned long WebInstallExitCode(WebOutcome outcome, bool calledOff) {
+    const bool cancelled =
+        outcome == WebOutcome::Declined || outcome == WebOutcome::Aborted || calledOff;
     return cancelled ? kExitUserCancelled : kExitSetupFailed;
 }
 

@@ -1,4 +1,4 @@
-#include "package/file_info.h"
+#include "package/cluster_size.h"
 
 #include <sys/statvfs.h>
 

@@ -7,6 +7,7 @@
 
 #include "package/byte_source.h"
 #include "util/file_helpers.h"
+#include "util/progress.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -23,7 +24,8 @@ struct LateWriteFailures {
     uint64_t firstSize = 0;
 };
 
-class ExtractHost {
+// Its progress bar steps once per new file.
+class ExtractHost : public ProgressBar {
   public:
     virtual bool FileExists(const Text& path) = 0;
     // Null when the file cannot be opened for reading.
@@ -48,8 +50,6 @@ class ExtractHost {
     virtual int64_t FileSize(const Text& path) = 0;
     virtual double DiskFree(const Text& path) = 0;
 
-    virtual void Progress(int mode, int low, int high, int position, int step,
-                          const Text& text) = 0;
     virtual void PumpMessages() = 0;
     // The run was called off (its window is gone): the extraction ends
     // where it is, and nothing is run.

@@ -17,7 +17,7 @@ struct ExtractOptions {
     Text buttonCaptions;
     int charset = 0;
     bool forcePrompt = false;
-    ProgressCallback progress = nullptr;
+    ProgressBar* progress = nullptr;
     // True once the run is called off; may be null.
     bool (*stopped)() = nullptr;
     // Asks for disks and tells of failures; without one, a disk prompt

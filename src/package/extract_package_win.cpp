@@ -6,10 +6,10 @@
 #include "package/package_extraction.h"
 #include "package/path_list.h"
 #include "package/write_behind_win.h"
+#include "util/error_text.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -52,8 +52,11 @@ class WinExtractHost : public ExtractHost {
     int64_t FileSize(const Text& path) override { return FileSizeByName(path); }
     double DiskFree(const Text& path) override { return zelkor::DiskFree(path); }
 
-    void Progress(int mode, int low, int high, int position, int step, const Text& text) override {
-        if (options_.progress) options_.progress(mode, low, high, position, step, text);
+    void SetRange(int high, int position, const Text& text) override {
+        if (options_.progress) options_.progress->SetRange(high, position, text);
+    }
+    void Step(const Text& text) override {
+        if (options_.progress) options_.progress->Step(text);
     }
     // A pump is a round trip to the window system: tens of microseconds, far
     // more under Wine on a busy machine. After every 64 KiB piece it cost more

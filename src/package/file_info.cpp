@@ -1,6 +1,8 @@
 #include "package/file_info.h"
 
+#include "package/cluster_size.h"
 #include "util/lists.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "package/trailer.h"
-#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -78,9 +77,6 @@ class TGFileInfo {
     bool hasPackage_ = false;
 };
 
-// Cluster size in bytes of the drive whose root is the first three
-// characters of `path`; 0 when the query fails (Windows layer).
-uint32_t GetClusterSize(const Text& path);
 // The path forms of ReadTrailer and ComputeChecksum; a file that cannot be
 // opened reads as an empty one.
 bool ReadTrailer(const Text& path, TrailerRecord& record);

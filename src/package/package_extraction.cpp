@@ -11,6 +11,7 @@
 #include "package/save_failure.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {
@@ -46,18 +47,29 @@ void ReportSaveFailure(ExtractHost& host, SaveFailures& failures, const Text& ta
         DescribeSaveFailure(errorText, dataSize, host.FileSize(target), host.DiskFree(target)));
 }
 
+// What the block writers of one extraction share, block after block.
+struct ExtractedFiles {
+    const Text& destination;
+    ExtractHost& host;
+    SaveFailures& failures;
+    // The outcome's run entry, and where its file was written.
+    Text& runEntry;
+    Text runTarget;
+    // Data not yet written: one buffer for every block.
+    Text pending;
+    // Every file this run made (see ListsPath).
+    Text created = "|";
+    // The last folder made for a name with a separator.
+    Text folder;
+};
+
 // Writes one block's data to the file its header names: a file of its own
 // the first time, appended to that file by later pieces.
 class BlockWriter : public HeaderSplitter {
   public:
-    BlockWriter(const Text& destination, ExtractHost& host, Text& runEntry, Text& runTarget,
-                SaveFailures& failures, Text& pending, Text& created, Text& folder)
-        : destination_(destination), host_(host), runEntry_(runEntry), runTarget_(runTarget),
-          failures_(failures), pending_(pending), created_(created), folder_(folder) {
-        pending_.clear();
-    }
+    explicit BlockWriter(ExtractedFiles& files) : files_(files) { files_.pending.clear(); }
 
-    void PieceRead() override { host_.PumpMessages(); }
+    void PieceRead() override { files_.host.PumpMessages(); }
     // Why the name cannot be written; null when it can.
     const char* Refusal() const { return refusal_; }
     const Text& Name() const { return name_; }
@@ -72,20 +84,13 @@ class BlockWriter : public HeaderSplitter {
   private:
     void Write(uint32_t stamp);
 
-    const Text& destination_;
-    ExtractHost& host_;
-    Text& runEntry_;
-    Text& runTarget_;
-    SaveFailures& failures_;
+    ExtractedFiles& files_;
     Text name_;
     Text target_;
     uint32_t stamp_ = 0;
     bool writing_ = false;
     const char* refusal_ = nullptr;
     bool failed_ = false;
-    Text& pending_;
-    Text& created_;
-    Text& folder_;
     FileWrite how_ = FileWrite::CreateNew;
     bool marksRun_ = false;
     uint64_t dataSize_ = 0;
@@ -93,56 +98,56 @@ class BlockWriter : public HeaderSplitter {
 };
 
 bool BlockWriter::Header(const Text& header) {
-    if (host_.Stopped()) return false;
+    if (files_.host.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
     marksRun_ = parsed.marksRun;
-    if (marksRun_) runEntry_ = parsed.runEntry;
+    if (marksRun_) files_.runEntry = parsed.runEntry;
     name_ = parsed.name;
     if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
     if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
     if (refusal_) return false;
-    target_ = destination_ + "\\" + name_;
+    target_ = files_.destination + "\\" + name_;
     stamp_ = parsed.stamp;
-    if (marksRun_) runTarget_ = target_;
+    if (marksRun_) files_.runTarget = target_;
     // Files in subfolders need their folder, made once for a run of files in
     // it; the destination alone exists.
     if (HasSeparator(name_)) {
         const Text folder = FolderOf(target_);
-        if (!SameTextIgnoreCase(folder, folder_)) host_.CreateFolder(folder);
-        folder_ = folder;
+        if (!SameTextIgnoreCase(folder, files_.folder)) files_.host.CreateFolder(folder);
+        files_.folder = folder;
     }
     // Only a file this run made takes further pieces: whatever else stands
     // at the name (put there by someone else) is never written to. The disk
     // is not asked: under Wine looking for a missing name costs as much as
     // creating the file.
-    const bool continued = ListsPath(created_, target_);
+    const bool continued = ListsPath(files_.created, target_);
     // One step per new file: the pieces of a continued file count once.
-    if (!continued) host_.Progress(1, 0, 0, 0, 1, Text());
+    if (!continued) files_.host.Step(Text());
     how_ = continued ? FileWrite::AppendExisting : FileWrite::CreateNew;
     writing_ = true;
     return true;
 }
 
 bool BlockWriter::Data(const char* bytes, size_t count) {
-    if (host_.Stopped()) return false;
+    if (files_.host.Stopped()) return false;
     dataSize_ += count;
     if (!writing_ || failed_) return true;
-    pending_.append(bytes, count);
-    if (pending_.size() >= kWriteChunk) Write(0);
+    files_.pending.append(bytes, count);
+    if (files_.pending.size() >= kWriteChunk) Write(0);
     return true;
 }
 
 void BlockWriter::Write(uint32_t stamp) {
-    if (!host_.WriteFile(target_, pending_, stamp, how_)) {
+    if (!files_.host.WriteFile(target_, files_.pending, stamp, how_)) {
         failed_ = true;
         // Taken at once: the size and space queries below change it.
-        errorText_ = host_.LastErrorText();
+        errorText_ = files_.host.LastErrorText();
     } else if (how_ == FileWrite::CreateNew) {
-        AddPath(created_, target_);
+        AddPath(files_.created, target_);
         how_ = FileWrite::AppendExisting;
     }
-    pending_.clear();
+    files_.pending.clear();
 }
 
 void BlockWriter::Finish() {
@@ -151,19 +156,20 @@ void BlockWriter::Finish() {
     if (!failed_) return;
     // An engine this run could not write whole is never run: what stands at
     // its name is not (all) this run's.
-    if (marksRun_) runEntry_.clear();
-    ReportSaveFailure(host_, failures_, target_, errorText_, dataSize_);
+    if (marksRun_) files_.runEntry.clear();
+    ReportSaveFailure(files_.host, files_.failures, target_, errorText_, dataSize_);
 }
 
 class Extraction {
   public:
     Extraction(const ExtractOptions& options, ExtractHost& host, SaveFailures& failures)
-        : options_(options), host_(host), failures_(failures) {
+        : options_(options), host_(host),
+          failures_(failures), files_{options.destination, host, failures, outcome_.runEntry} {
         record_.Clear();
         // Data is appended at most one read piece past a chunk. One buffer
         // for every block: a fresh one grown per block cost an allocation of
         // fresh pages for each block, more than the copying itself.
-        pending_.reserve(kWriteChunk + kBlockReadPiece);
+        files_.pending.reserve(kWriteChunk + kBlockReadPiece);
     }
     ExtractOutcome Run();
 
@@ -187,13 +193,7 @@ class Extraction {
     // Counted over all volumes: only volume 1 carries the lists.
     uint32_t blockCount_ = 0;
     uint64_t listsEnd_ = 0;
-    Text pending_;
-    // Every file this run made (see ListsPath).
-    Text created_ = "|";
-    // The last folder made for a name with a separator.
-    Text folder_;
-    // Where the run entry's file was written.
-    Text runTarget_;
+    ExtractedFiles files_;
     int lateReported_ = 0;
 };
 
@@ -203,7 +203,7 @@ ExtractOutcome Extraction::Run() {
     const Text base = VolumeBaseName(options_.volumePath);
     int number = 1;
     Text path = options_.volumePath;
-    host_.Progress(0, 0, 0, 0, 1, Text());
+    host_.SetRange(0, 0, Text());
     for (;;) {
         if (host_.FileExists(path)) {
             if (ExtractVolume(number, path) == Step::Finish) break;
@@ -216,7 +216,7 @@ ExtractOutcome Extraction::Run() {
         path = VolumeFileName(base, number);
         if (host_.Stopped()) break;
         if (options_.forcePrompt || !host_.FileExists(path)) proceed = AskForVolume(number, path);
-        host_.Progress(1, 0, 0, 0, 1, Text());
+        host_.Step(Text());
         if (!proceed || host_.Stopped()) break;
     }
     if (!proceed || host_.Stopped()) {
@@ -260,7 +260,7 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
 
     if (number == 1) {
         const uint32_t files = record_.FileCount();
-        host_.Progress(0, 0, files > INT_MAX ? INT_MAX : int(files), 0, 1, Text());
+        host_.SetRange(files > INT_MAX ? INT_MAX : int(files), 0, Text());
     }
     CreateDestination();
     const bool read = ReadBlocks(*source, offset, end);
@@ -302,8 +302,7 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
 }
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
-    BlockWriter writer(options_.destination, host_, outcome_.runEntry, runTarget_, failures_,
-                       pending_, created_, folder_);
+    BlockWriter writer(files_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
     // Called off, not damaged: Run() withdraws the run entry.
@@ -355,7 +354,8 @@ bool Extraction::AskForVolume(int number, const Text& path) {
 void Extraction::FinishWrites() {
     const LateWriteFailures* late = host_.FinishWrites();
     if (!late || late->count == lateReported_) return;
-    if (!runTarget_.empty() && ListsPath(late->paths, runTarget_)) outcome_.runEntry.clear();
+    if (!files_.runTarget.empty() && ListsPath(late->paths, files_.runTarget))
+        outcome_.runEntry.clear();
     if (lateReported_ == 0)
         ReportSaveFailure(host_, failures_, late->firstPath, late->firstError, late->firstSize);
     lateReported_ = late->count;

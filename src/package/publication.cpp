@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "util/value_helpers.h"
+#include "util/numbers.h"
 
 namespace zelkor {
 namespace {

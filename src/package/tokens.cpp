@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "util/ini_registry.h"
-#include "util/value_helpers.h"
+#include "util/numbers.h"
+#include "util/scrambler.h"
 
 namespace zelkor {
 namespace {

@@ -1,8 +1,8 @@
 #include "package/write_behind_win.h"
 
 #include "package/path_list.h"
+#include "util/error_text.h"
 #include "util/file_helpers.h"
-#include "util/value_helpers.h"
 
 namespace zelkor {
 

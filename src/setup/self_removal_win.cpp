@@ -4,8 +4,9 @@
 
 #include "setup/setup_run.h"
 #include "util/file_helpers.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
-#include "util/value_helpers.h"
+#include "util/random_numbers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

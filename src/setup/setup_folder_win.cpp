@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include "util/file_helpers.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
+#include "util/private_folder.h"
 #include "util/process_info.h"
+#include "util/random_numbers.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

@@ -1,7 +1,7 @@
 #include "setup/setup_logic.h"
 
-#include "util/file_helpers.h"
-#include "util/value_helpers.h"
+#include "util/numbers.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 

@@ -6,10 +6,12 @@
 #include "setup/setup_logic.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/platform_folders.h"
+#include "util/private_folder.h"
 #include "util/process_info.h"
+#include "util/random_numbers.h"
 #include "util/switches.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 

@@ -2,6 +2,7 @@
 
 #include "package/file_info.h"
 #include "package/volume_names.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

@@ -1,6 +1,7 @@
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
+
+#include "stub/agent_descriptors.h"
 #include "ui/message_box.h"
-#include "update/descriptor_files.h"
 
 namespace zelkor {
 namespace {
@@ -12,18 +13,18 @@ HWND__* Owner(bool heading) {
 } // namespace
 
 void AgentErrorBox(const Text& text, bool heading) {
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     ShowErrorBox(Owner(heading), text, installed.Error(), installed.CharSet(), installed.BtnText());
 }
 
 void AgentNoticeBox(const Text& text, bool heading) {
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     ShowAttentionBox(Owner(heading), text, installed.Attention(), 0, installed.CharSet(),
                      installed.BtnText());
 }
 
 bool AgentAsk(const Text& text, bool heading) {
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     return AskYesNo(Owner(heading), text, installed.Confirm(), installed.CharSet(),
                     installed.BtnText());
 }

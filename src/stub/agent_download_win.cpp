@@ -1,3 +1,5 @@
+#include "stub/agent_download.h"
+
 #include <windows.h>
 
 #include "net/check_404_page.h"
@@ -5,35 +7,44 @@
 #include "net/http_query.h"
 #include "net/memory_download.h"
 #include "package/tokens.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
+#include "stub/agent_descriptors.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "util/file_helpers.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {
 
-Text KindLabel(int kind) {
-    const InstalledUpdateDescriptor installed;
-    if (kind == kDownloadUpdate) return installed.GetAUText("s32", "Downloading UPDATE File...");
-    if (kind == kDownloadInform) return installed.GetAUText("s33", "Downloading INFORM File...");
+// The token check takes the download's kind as its own.
+static_assert(int(DownloadKind::Update) == kTokenKindInstaller &&
+                  int(DownloadKind::Inform) == kTokenKindTokenFile,
+              "an installer's and an inform page's token kinds");
+
+Text KindLabel(DownloadKind kind) {
+    const AgentInstalledDescriptor installed;
+    if (kind == DownloadKind::Update)
+        return installed.GetAUText("s32", "Downloading UPDATE File...");
+    if (kind == DownloadKind::Inform)
+        return installed.GetAUText("s33", "Downloading INFORM File...");
     return installed.GetAUText("s31", "Downloading INFO File...");
 }
 
 // A local or network source. The descriptor is read into memory within the
 // bound of a download; installers and inform files are copied to `target`.
-void FetchLocal(const Text& source, const Text& target, int kind, Text& content, Text& errorText) {
+void FetchLocal(const Text& source, const Text& target, DownloadKind kind, Text& content,
+                Text& errorText) {
     const int64_t size = FileSizeByName(source);
-    if (kind == kDownloadInfo) {
+    if (kind == DownloadKind::Info) {
         if (size > kMaxMemoryDownload) {
             errorText = TooLargeError(source);
             return;
@@ -50,16 +61,17 @@ void FetchLocal(const Text& source, const Text& target, int kind, Text& content,
 // The installer's name ends in ".exe": the extraction writes the new agent
 // only from a volume named like a program, and without it an update would
 // keep the old agent (and its old key).
-Text AgentDownloadPath(int kind) {
-    return ProgramPath() + (kind == kDownloadUpdate ? ".update.exe" : ".inform");
+Text AgentDownloadPath(DownloadKind kind) {
+    return ProgramPath() + (kind == DownloadKind::Update ? ".update.exe" : ".inform");
 }
 
-bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, Text& errorText) {
+bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKind kind,
+                    Text& errorText) {
     AgentState& state = Agent();
     bool result = false;
     errorText.clear();
     Text content;
-    const Text target = kind == kDownloadInfo ? Text() : AgentDownloadPath(kind);
+    const Text target = kind == DownloadKind::Info ? Text() : AgentDownloadPath(kind);
     const Text fileName = FileNamePart(fileNameIn);
     const Text base = state.testMode ? state.testModeAddress : baseAddress;
     Text source = FillText("%\\%", base, fileName);
@@ -68,7 +80,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     LogFlag("TestMode=", state.testMode);
     LogLine("Download START: %", source);
 
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentDownloadedDescriptor downloaded;
     const bool confirmDownload = downloaded.RequestConfirmationBeforeDownload();
     // Whatever stood at the name (an earlier download, declined or cut
     // short) goes first: only a file this call completed is checked and used.
@@ -78,16 +90,16 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         FetchLocal(source, target, kind, content, errorText);
     } else if (!state.testMode && InternetConnected()) {
         WaitPumping(500, 0);
-        const InstalledUpdateDescriptor installed;
+        const AgentInstalledDescriptor installed;
         StubWindowUi().Caption(KindLabel(kind), installed.FontName(), installed.FontSize(),
                                installed.CharSet());
         source = FillText("%/%", base, fileName);
         SetDownloadAbort(false);
-        const bool showWindow =
-            kind == kDownloadUpdate && confirmDownload && state.interactiveMode != 1;
+        const bool interactive = state.interactiveMode == InteractiveMode::On;
+        const bool showWindow = kind == DownloadKind::Update && confirmDownload && !interactive;
         if (showWindow) StubWindowUi().ShowWindow(true);
-        HTTP_DownloadFile_Incremental(state.interactiveMode == 1 ? MainWindow() : nullptr, source,
-                                      target, content, StubProgress, errorText);
+        HTTP_DownloadFile_Incremental(interactive ? MainWindow() : nullptr, source, target, content,
+                                      &StubWindowUi(), errorText);
         if (showWindow) StubWindowUi().ShowWindow(false);
         // A transfer that ended early leaves only its partial file: a
         // failed download, not a file with a foreign token.
@@ -97,7 +109,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
     }
     LogLine("Download END:   %", source);
 
-    if (kind == kDownloadInfo) {
+    if (kind == DownloadKind::Info) {
         if (errorText.empty() && !content.empty())
             errorText = Check404Page(Text(), content, source, Text());
         // Nothing of a descriptor is stored or read before it verifies.
@@ -117,7 +129,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
 
     if (errorText.empty()) {
         result = true;
-        if (!SameAgentToken(OwnDescriptor(), target, kind)) {
+        if (!SameAgentToken(OwnDescriptor(), target, int(kind))) {
             result = false;
             const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
             DeleteFileA(target.c_str());
@@ -126,7 +138,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, int kind, T
         }
     } else if (source.size() > 2 && confirmDownload) {
         Text message;
-        const InstalledUpdateDescriptor installed;
+        const AgentInstalledDescriptor installed;
         if (DownloadAbortRequested())
             message = installed.GetAUText("s3", "File Download Aborted!");
         else if (source[1] == ':' || (source[0] == '\\' && source[1] == '\\'))

@@ -3,10 +3,11 @@
 #include "update/eligibility.h"
 
 #include "net/http_query.h"
+#include "stub/agent_descriptors.h"
 #include "stub/log_text.h"
-#include "util/file_helpers.h"
+#include "stub/process_state.h"
 #include "update/agent_clock.h"
-#include "update/descriptor_files.h"
+#include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 
@@ -32,8 +33,8 @@ void LogSizeFailure(const DownloadSizeCheck& check) {
 } // namespace
 
 bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason) {
-    const InstalledUpdateDescriptor installed;
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentInstalledDescriptor installed;
+    const AgentDownloadedDescriptor downloaded;
     PlatformSizeLookup lookup;
     const Eligibility result =
         CheckEligibility(infoDownloaded, installed, downloaded, Agent(), AgentNow(), lookup);
@@ -46,11 +47,11 @@ bool GetOkToPerformAU(bool infoDownloaded, int& status, Text& reason) {
 }
 
 bool IsReAskDue() {
-    return IsReAskDueAt(InstalledUpdateDescriptor(), AgentNow());
+    return IsReAskDueAt(AgentInstalledDescriptor(), AgentNow());
 }
 
 bool IsValidForVersion() {
-    return IsValidForVersion(InstalledUpdateDescriptor(), DownloadedUpdateDescriptor());
+    return IsValidForVersion(AgentInstalledDescriptor(), AgentDownloadedDescriptor());
 }
 
 bool IsDownloadSizeOK(const Text& baseAddress, const Text& updateFileName,
@@ -58,7 +59,7 @@ bool IsDownloadSizeOK(const Text& baseAddress, const Text& updateFileName,
     PlatformSizeLookup lookup;
     const AgentState& state = Agent();
     const DownloadSizeCheck check =
-        CheckDownloadSize(DownloadedUpdateDescriptor(), state.testMode, state.testModeAddress,
+        CheckDownloadSize(AgentDownloadedDescriptor(), state.testMode, state.testModeAddress,
                           baseAddress, updateFileName, informFileName, lookup);
     LogSizeFailure(check);
     return check.ok;

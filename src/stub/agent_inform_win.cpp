@@ -1,19 +1,21 @@
+#include "stub/agent_inform.h"
+
 #include <windows.h>
 
 #include "package/platform_crypto.h"
 #include "package/tokens.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_descriptors.h"
+#include "stub/agent_download.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"
+#include "stub/process_state.h"
 #include "ui/inform_dialog.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -32,21 +34,21 @@ bool Finish(bool result) {
 bool PerformAutoInform() {
     LogLine("PerformAutoInform() - START ");
     Marker(1);
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentDownloadedDescriptor downloaded;
     const Text informName = downloaded.NameOfInformFile();
     if (downloaded.DownloadURL_UPDATE().empty() || informName.empty()) return Finish(false);
     Marker(2);
-    Agent().phase = kPhaseDownload;
+    Agent().phase = AgentPhase::Download;
     NotifyMonitor(kMonitorSetupDownload, 1);
     Text error;
     const bool ok =
-        DownloadFileAU(downloaded.DownloadURL_UPDATE(), informName, kDownloadInform, error);
+        DownloadFileAU(downloaded.DownloadURL_UPDATE(), informName, DownloadKind::Inform, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
     if (!ok) return Finish(false);
     Marker(3);
     // The very file this download completed, held while it is checked and
     // read, within the bound of a token file: what shows is what was checked.
-    const Text path = AgentDownloadPath(kDownloadInform);
+    const Text path = AgentDownloadPath(DownloadKind::Inform);
     HeldFile held(path);
     const Text file = ReadFileText(path, int64_t(kMaxTokenFileSize), 0);
     int64_t sequence = 0;
@@ -54,14 +56,14 @@ bool PerformAutoInform() {
     if (CheckAgentPublication(nullptr, &digest, &sequence) != PublicationVerdict::Accepted)
         return Finish(false);
     const Text page = ParseTokenFile(file).rest;
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     const bool result =
         ShowInformPage(MainWindow(), installed.GetAUText("s34", "New Version"),
                        installed.GetAUText("s35", "Download"), installed.CharSet(),
                        installed.FontSize(), installed.FontName(), false, downloaded.AutoInformW(),
                        downloaded.AutoInformH(), downloaded.DownloadURL_INFORM(), page);
     if (result) {
-        InstalledUpdateDescriptor installedNow;
+        AgentInstalledDescriptor installedNow;
         installedNow.SetVersionOriginal(downloaded.VersionNew());
         if (sequence) installedNow.SetPublicationSequence(sequence);
     }

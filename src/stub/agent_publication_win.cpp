@@ -4,11 +4,11 @@
 
 #include "net/memory_download.h"
 #include "package/platform_crypto.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
+#include "stub/agent_descriptors.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "util/file_helpers.h"
 
 namespace zelkor {
@@ -29,7 +29,7 @@ PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest
         content = &stored;
     }
     const PublicationCheck check = CheckPublication(
-        key, *content, InstalledUpdateDescriptor().PublicationSequence(), utc, PlatformVerify);
+        key, *content, AgentInstalledDescriptor().PublicationSequence(), utc, PlatformVerify);
     PublicationVerdict verdict = check.verdict;
     if (verdict == PublicationVerdict::Accepted && digest && *digest != check.descriptor.sha256)
         verdict = PublicationVerdict::WrongFile;
@@ -37,7 +37,7 @@ PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest
     if (verdict != PublicationVerdict::Accepted) {
         const Text reason = PublicationRefusal(verdict);
         LogLine("%", reason);
-        if (digest && Agent().interactiveMode == 1) AgentErrorBox(reason, true);
+        if (digest && Agent().interactiveMode == InteractiveMode::On) AgentErrorBox(reason, true);
     }
     return verdict;
 }

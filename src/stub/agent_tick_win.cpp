@@ -1,23 +1,28 @@
+#include "stub/agent_tick.h"
+
 #include <windows.h>
 
 #include "net/http_query.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
+#include "stub/agent_descriptors.h"
+#include "stub/agent_download.h"
 #include "stub/agent_eligibility.h"
+#include "stub/agent_inform.h"
+#include "stub/agent_update.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box.h"
 #include "ui/stub_window.h"
 #include "update/agent_clock.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "update/eligibility.h"
 #include "update/scheduler.h"
 #include "update/test_mode.h"
+#include "util/developer_mode.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {
@@ -33,7 +38,7 @@ void ReportIdleProbe(const Text& fetchError, int status, const Text& reason) {
     const bool connected = InternetConnected();
     ProcessTrace() << " TestMode=" << state.testMode << " InternetConnected=" << connected
                    << EndLine;
-    const InstalledUpdateDescriptor installed;
+    const AgentInstalledDescriptor installed;
     switch (ChooseProbeReport(state.testMode, connected, fetchError)) {
     case ProbeReport::NoConnection:
         AgentErrorBox(installed.GetAUText("s2"), true);
@@ -63,16 +68,16 @@ void AutoUpdateTimerTick() {
         return;
     }
     {
-        const InstalledUpdateDescriptor installed;
+        const AgentInstalledDescriptor installed;
         SetMsgBoxFont(installed.FontName(), installed.FontSize(), installed.CharSet());
     }
     if (plan.postQuit) PostQuitMessage(0);
     ProcessTrace() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount << EndLine;
     if (plan.mayProbe) {
-        CheckTestMode(false);
+        CheckTestMode(state, false);
         int status = 0;
         {
-            const InstalledUpdateDescriptor installed;
+            const AgentInstalledDescriptor installed;
             status = ShotTimeStatus(state, installed.ProbeSecondsInterval(),
                                     installed.ProbeSecondsLast(), AgentNow());
         }
@@ -80,15 +85,17 @@ void AutoUpdateTimerTick() {
         if (status == 2) state.probingEnabled = false;
         if (status >= 1 && AsksBeforeProbe(state)) ConfirmProbe(status);
         if (status >= 1) PerformShot();
-        if (state.interactiveMode == 1) state.interactiveMode = 0;
+        if (state.interactiveMode == InteractiveMode::On)
+            state.interactiveMode = InteractiveMode::Off;
     }
     EndAgentTick(state);
 }
 
 void ConfirmProbe(int& status) {
-    const bool testMode = CheckTestMode(true);
-    const Text address = testMode ? Agent().testModeAddress : OwnDescriptor().GetUpdateBaseUrl();
-    const InstalledUpdateDescriptor installed;
+    AgentState& state = Agent();
+    const bool testMode = CheckTestMode(state, true);
+    const Text address = testMode ? state.testModeAddress : OwnDescriptor().GetUpdateBaseUrl();
+    const AgentInstalledDescriptor installed;
     const Text text =
         ConfirmProbeText(installed.GetAUText("s22"), installed.GetAUText("s23"),
                          installed.GetAUText("s24"), address, testMode, installed.ProgramName());
@@ -98,14 +105,14 @@ void ConfirmProbe(int& status) {
 void PerformShot() {
     AgentState& state = Agent();
     ProcessTrace() << " Fire  " << ReadableAgentTime(AgentNow()) << EndLine;
-    CheckTestMode(true);
-    state.phase = kPhaseProbe;
+    CheckTestMode(state, true);
+    state.phase = AgentPhase::Probe;
     NotifyMonitor(kMonitorInfoDownload, 1);
     Text fetchError;
     const bool ok = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(), DownloadedDescriptorPath(),
-                                   kDownloadInfo, fetchError);
+                                   DownloadKind::Info, fetchError);
     NotifyMonitor(kMonitorInfoDownload, 2);
-    InstalledUpdateDescriptor().SetProbeSecondsLast(AgentNow());
+    AgentInstalledDescriptor().SetProbeSecondsLast(AgentNow());
 
     bool done = false;
     int status = 0;
@@ -113,13 +120,13 @@ void PerformShot() {
     if (GetOkToPerformAU(ok, status, reason)) {
         Marker(" ==== PerformShot-1 ====");
         done = true;
-        InstalledUpdateDescriptor installed;
+        AgentInstalledDescriptor installed;
         const int64_t offeredAt = installed.ReAskSecondsLast();
         const int32_t offeredStamp = installed.Stamp();
         installed.SetReAskSecondsLast(AgentNow());
-        installed.SetInstalledStamp(DownloadedUpdateDescriptor().Stamp());
+        installed.SetInstalledStamp(AgentDownloadedDescriptor().Stamp());
         bool setupFolderBusy = false;
-        if (DownloadedUpdateDescriptor().AutoInform()) {
+        if (AgentDownloadedDescriptor().AutoInform()) {
             PerformAutoInform();
         } else if (PerformAutoUpdate(setupFolderBusy)) {
             ReStartAutoUpdateExe();
@@ -130,7 +137,7 @@ void PerformShot() {
         }
         Marker(" ==== PerformShot-2 ====");
     }
-    if (state.interactiveMode == 1) {
+    if (state.interactiveMode == InteractiveMode::On) {
         WaitPumping(1000, 0);
         StubWindowUi().ShowWindow(false);
         if (!done) ReportIdleProbe(fetchError, status, reason);
@@ -141,7 +148,7 @@ bool JustDownloadInfoFile() {
     NotifyMonitor(kMonitorInfoDownload, 1);
     Text error;
     const bool result = DownloadFileAU(OwnDescriptor().GetUpdateBaseUrl(),
-                                       DownloadedDescriptorPath(), kDownloadInfo, error);
+                                       DownloadedDescriptorPath(), DownloadKind::Info, error);
     NotifyMonitor(kMonitorInfoDownload, 2);
     return result;
 }
@@ -152,8 +159,8 @@ intptr_t AgentWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
         state.stopCountdown = int32_t(wParam);
         return 0;
     }
-    InstalledUpdateDescriptor installed;
-    const DownloadedUpdateDescriptor downloaded;
+    AgentInstalledDescriptor installed;
+    const AgentDownloadedDescriptor downloaded;
     return RunAgentCommand(state, installed, downloaded, int32_t(wParam), int32_t(lParam));
 }
 

@@ -1,24 +1,29 @@
+#include "stub/agent_update.h"
+
 #include <windows.h>
 
 #include "environment/path_placeholders.h"
 #include "package/platform_crypto.h"
 #include "setup/setup_run.h"
-#include "stub/agent_cycle.h"
+#include "stub/agent_boxes.h"
+#include "stub/agent_descriptors.h"
+#include "stub/agent_download.h"
 #include "stub/agent_publication.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "update/process_analyzer.h"
 #include "update/update_cycle.h"
+#include "util/developer_mode.h"
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -37,7 +42,7 @@ bool ShutDownProgram(const Text& program, const Text& method) {
     const ShutdownAction action = ShutdownActionOf(method);
     if (action == ShutdownAction::MessageBox) {
         const Text text =
-            WithProgramName(InstalledUpdateDescriptor().GetAUText("s15"), FileNamePart(program));
+            WithProgramName(AgentInstalledDescriptor().GetAUText("s15"), FileNamePart(program));
         while (IsProgramRunning(program)) {
             if (QuitPending()) return false;
             AgentNoticeBox(text, true);
@@ -80,7 +85,7 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
         MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
 
     AgentState& state = Agent();
-    state.phase = kPhaseInstall;
+    state.phase = AgentPhase::Install;
     NotifyMonitor(kMonitorSetupRun, 1);
     Marker(10);
     const RunResult run = ExtractAndRun(
@@ -90,13 +95,13 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
     Marker(11);
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
-    if (result) InstalledUpdateDescriptor().SetVersionOriginal(downloaded.VersionNew());
+    if (result) AgentInstalledDescriptor().SetVersionOriginal(downloaded.VersionNew());
     // Gone before the user hears how it went.
     held.Close();
     DeleteFileA(installer.c_str());
 
     bool answer = true;
-    if (result && (downloaded.InformFinish() || state.interactiveMode == 1)) {
+    if (result && (downloaded.InformFinish() || state.interactiveMode == InteractiveMode::On)) {
         const Text text16 = WithProgramName(installed.GetAUText("s16"), downloaded.ProgramName());
         if (restart)
             answer = AgentAsk(text16 + installed.GetAUText("s17"), false);
@@ -122,12 +127,12 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     Marker(4);
     setupFolderBusy = false;
     AgentState& state = Agent();
-    const InstalledUpdateDescriptor installed;
-    const DownloadedUpdateDescriptor downloaded;
+    const AgentInstalledDescriptor installed;
+    const AgentDownloadedDescriptor downloaded;
     if (downloaded.DownloadURL_UPDATE().empty() || downloaded.NameOfUpdateFile().empty())
         return Finish(false);
     Marker(5);
-    const bool interactive = state.interactiveMode == 1;
+    const bool interactive = state.interactiveMode == InteractiveMode::On;
     const bool developer = IsDeveloperMode();
     if (downloaded.RequestConfirmationBeforeDownload() && !interactive) {
         const Text question = UpdateQuestion(
@@ -137,13 +142,13 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     }
 
     Marker(6);
-    state.phase = kPhaseDownload;
+    state.phase = AgentPhase::Download;
     NotifyMonitor(kMonitorSetupDownload, 1);
     // Downloaded, checked and run from the agent's own name only.
-    const Text installer = AgentDownloadPath(kDownloadUpdate);
+    const Text installer = AgentDownloadPath(DownloadKind::Update);
     Text error;
     bool ok = DownloadFileAU(downloaded.DownloadURL_UPDATE(), downloaded.NameOfUpdateFile(),
-                             kDownloadUpdate, error);
+                             DownloadKind::Update, error);
     NotifyMonitor(kMonitorSetupDownload, 2);
     // Held from its check to its run: what runs is what was checked.
     HeldFile held(installer);
@@ -157,7 +162,7 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
     const bool result =
         ok && InstallUpdate(installer, held, installed, downloaded, setupFolderBusy);
-    if (result && sequence) InstalledUpdateDescriptor().SetPublicationSequence(sequence);
+    if (result && sequence) AgentInstalledDescriptor().SetPublicationSequence(sequence);
     held.Close();
     // Declined, refused, stopped or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());

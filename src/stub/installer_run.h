@@ -1,7 +1,7 @@
 // The installer run, orchestrated: temporary folders, the free-space
-// question, the extraction, the web installer's download and the engine's
-// launch are leaves that return what happened; the run puts them together
-// and hands its result to the top of the program.
+// question, the extraction and the engine's launch are leaves that return
+// what happened; the run puts them together (the web installer's branch in
+// stub/web_install.h) and hands its result to the top of the program.
 #pragma once
 
 #include "util/run_result.h"
@@ -27,10 +27,5 @@ bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& descripto
 bool IsHiddenRun(RunUi& ui, const TGFileInfo& own);
 // Nobody attends the run: no window, and no box waits for an answer.
 constexpr char kUnattendedSwitch[] = "/quiet";
-
-// The web branch of the installer run.
-RunResult RunWebInstaller(RunUi& ui, const Text& agentName);
-void WriteWebAgentCopy(const Text& agentName);
-RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation, const Text& fileName);
 
 } // namespace zelkor

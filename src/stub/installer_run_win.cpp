@@ -10,6 +10,7 @@
 #include "setup/setup_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
+#include "stub/web_install.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"
@@ -17,7 +18,6 @@
 #include "util/run_control.h"
 #include "util/switches.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {
@@ -90,7 +90,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
             info.GetLangText("BtnText", kDefaultButtonCaptions),
             charset,
             GetForcePrompt(),
-            StubProgress,
+            &ui,
             RunCalledOff,
             &ui,
             foreground};

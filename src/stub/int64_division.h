@@ -1,5 +1,5 @@
 // 64-bit division from 32-bit operations only, for the stub's replacements
-// of libgcc's division helpers (src/stub/cxx_runtime.cpp): libgcc brings
+// of libgcc's division helpers (src/stub/cxx_runtime_win.cpp): libgcc brings
 // six separate copies of its divider, some 3 KB, for a few calls that format
 // numbers and size download chunks.
 #pragma once

@@ -32,4 +32,18 @@ void SetInstanceClassName(const Text& name) {
     instanceClassName = name;
 }
 
+AgentState& Agent() {
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static AgentState& state = *new AgentState();
+    return state;
+}
+
+Text EncodeTransientOverrides() {
+    return EncodeTransientOverrides(Agent().overrides);
+}
+
+void DecodeTransientOverrides(const Text& list) {
+    DecodeTransientOverrides(list, Agent().overrides);
+}
+
 } // namespace zelkor

@@ -1,8 +1,6 @@
 #include "stub/run_mode.h"
 
-#include "package/file_info.h"
-#include "util/lists.h"
-#include "util/switches.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 
@@ -36,7 +34,7 @@ bool IsPlainAgentExe(bool isAgentProgram, const Text& programFileName, const Tex
 }
 
 bool IsResidentAgentExe(bool isAgentProgram, const Text& programFileName, const Text& agentName) {
-    return isAgentProgram && SameTextTrimmed(programFileName, "X_" + agentName);
+    return isAgentProgram && SameTextTrimmed(programFileName, FillText("X_%", agentName));
 }
 
 RunMode ChooseRunMode(const RunModeFacts& facts) {
@@ -45,25 +43,6 @@ RunMode ChooseRunMode(const RunModeFacts& facts) {
     if (facts.residentAgentExe) return RunMode::ResidentAgent;
     if (facts.spannedMedia && facts.spanCdLevel == 1) return RunMode::SpanRelaunch;
     return RunMode::Setup;
-}
-
-} // namespace zelkor
-
-namespace zelkor {
-
-Text ResidentCopyArgs(const Text& transient, const Text& delay) {
-    Text args;
-    if (!transient.empty()) args += " /TRANSIENTx=" + transient;
-    if (!delay.empty()) args += " /SleepX=" + delay;
-    return TrimControl(args);
-}
-
-MonitorRequest ParseMonitorRequest(const Text& value) {
-    const Text list = ":" + value + ":";
-    MonitorRequest request;
-    if (!ParseSwitchInt(ListItem(list, 0, Text()), request.window)) request.window = 0;
-    if (!ParseSwitchInt(ListItem(list, 1, Text()), request.message)) request.message = 0;
-    return request;
 }
 
 } // namespace zelkor

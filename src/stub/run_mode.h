@@ -1,6 +1,8 @@
 // The run-mode decision, from facts the Windows layer gathers.
 #pragma once
 
+#include <cstdint>
+
 #include "util/text.h"
 
 namespace zelkor {
@@ -26,20 +28,5 @@ struct RunModeFacts {
 };
 
 RunMode ChooseRunMode(const RunModeFacts& facts);
-
-} // namespace zelkor
-
-namespace zelkor {
-
-// The resident copy's arguments: the forwarded overrides and start delay.
-Text ResidentCopyArgs(const Text& transient, const Text& delay);
-
-// "/WM_MSG=" "a:b": the monitor's window and message; parts that are not
-// numbers give 0.
-struct MonitorRequest {
-    int64_t window = 0;
-    int64_t message = 0;
-};
-MonitorRequest ParseMonitorRequest(const Text& value);
 
 } // namespace zelkor

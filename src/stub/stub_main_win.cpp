@@ -5,8 +5,8 @@
 #include "net/download_control.h"
 #include "setup/self_removal.h"
 #include "setup/span_relaunch.h"
-#include "stub/agent_cycle.h"
 #include "stub/agent_relaunch.h"
+#include "stub/agent_tick.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
@@ -17,6 +17,7 @@
 #include "update/test_mode.h"
 #include "util/debug_log.h"
 #include "util/monitor_codes.h"
+#include "util/path_text.h"
 #include "util/process_info.h"
 #include "util/switches.h"
 #include "util/trace.h"
@@ -124,7 +125,7 @@ unsigned long DoRunStubWin() {
         // The overrides that the plain agent forwards take effect here.
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         LogLine("CheckTestMode");
-        CheckTestMode(true);
+        CheckTestMode(Agent(), true);
         LogLine("WinMain");
         RunStubWindow(handlers);
         LogLine("DeleteMySelf");

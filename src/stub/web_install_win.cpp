@@ -1,4 +1,4 @@
-#include "stub/installer_run.h"
+#include "stub/web_install.h"
 
 #include <windows.h>
 
@@ -12,23 +12,21 @@
 #include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
+#include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/switches.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {
-
-// The user declined the download: the run stops without a message.
-const char* const kDeclined = "!";
 
 // A web installer that pins the SHA-256 of its full installer (one built
 // with a key) takes no other; it fails closed where the platform cannot hash.
@@ -62,6 +60,7 @@ void WriteWebAgentCopy(const Text& agentName) {
 RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
                      const Text& fileName) {
     const TGFileInfo& own = OwnDescriptor();
+    WebOutcome outcome = WebOutcome::Ready;
     Text error;
     bool downloaded = false;
     Text packagePath = WebPackagePath(baseLocation, fileName);
@@ -85,50 +84,57 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
             declinedAsk =
                 !ui.AskYesNo(question, own.GetLangText("Confirm", "Confirm"), charset, buttons);
         }
-        const DownloadStop stop = DownloadBlocker(declinedAsk, InternetConnected());
-        if (stop == DownloadStop::NoConnection)
+        outcome = DownloadBlocker(declinedAsk, InternetConnected());
+        if (outcome == WebOutcome::NoConnection)
             error =
                 own.GetLangText("s12", "No valid Internet Connection.<p>Can not Download File!");
-        else if (stop == DownloadStop::Declined)
-            error = kDeclined;
         SetDownloadAbort(false);
         packagePath = TempDir(true) + fileName;
         // A file at the target name that this run did not complete must
         // never run (a run killed before its clean-up leaves one, maybe
         // read-only): only this run's renamed download may stand there.
-        if (error.empty() && !ClearFile(packagePath)) error = ConnectionError(url);
-        if (error.empty()) {
+        if (outcome == WebOutcome::Ready && !ClearFile(packagePath)) {
+            outcome = WebOutcome::Failed;
+            error = ConnectionError(url);
+        }
+        if (outcome == WebOutcome::Ready) {
             Text content;
             HTTP_DownloadFile_Incremental(hidden ? nullptr : MainWindow(), url, packagePath,
-                                          content, StubProgress, error);
+                                          content, &ui, error);
             // A transfer that ended early leaves only its partial file: say
             // so, rather than blaming the token of a file that is not there.
             if (error.empty() && !FileExists(packagePath)) error = ConnectionError(url);
             downloaded = error.empty();
+            // Stopped by the user (the window's first close request), or failed.
+            if (!downloaded)
+                outcome = DownloadAbortRequested() ? WebOutcome::Aborted : WebOutcome::Failed;
         }
         WaitPumping(300, 0);
-        ui.Progress(0, 0, 10, 0, 1, Text());
+        ui.SetRange(10, 0, Text());
         WaitPumping(700, 0);
     }
     // Held from its check to its run: what runs is what was checked.
     HeldFile held(packagePath);
-    if (error.empty()) {
+    if (outcome == WebOutcome::Ready) {
         const TGFileInfo downloadedInfo(packagePath);
-        if (!SameWebToken(downloadedInfo, own))
+        if (!SameWebToken(downloadedInfo, own)) {
+            outcome = WebOutcome::Failed;
             error = Check404Page(packagePath, Text(), url, "Bad Secret Token!");
+        }
     }
-    if (error.empty() && !WebSetupMatches(held, own))
+    if (outcome == WebOutcome::Ready && !WebSetupMatches(held, own)) {
+        outcome = WebOutcome::Failed;
         error = PublicationRefusal(PublicationVerdict::WrongFile);
+    }
     RunResult result;
-    const bool declined = error == kDeclined;
-    if (error.empty())
+    if (outcome == WebOutcome::Ready)
         result = ExtractAndRun(ui, folder, packagePath, Text(), CommandLineArgs(), !hidden);
     else
-        result.exitCode =
-            WebInstallExitCode(declined || error == DownloadAbortedError() || RunCalledOff());
+        result.exitCode = WebInstallExitCode(outcome, RunCalledOff());
     held.Close();
     if (downloaded) DeleteFileA(packagePath.c_str());
-    if (!error.empty() && !declined) {
+    // The user who declined has heard enough.
+    if (outcome != WebOutcome::Ready && outcome != WebOutcome::Declined) {
         ProcessTrace() << " WebInstall: " << error << EndLine;
         ui.TellError(error, own.GetLangText("Error", "Error"), charset, buttons);
     }

@@ -41,10 +41,8 @@ HWND__* MainWindow();
 
 // Stops the window's timer; false when it was stopped already.
 bool StopSetupTimer();
-// The stub window's progress callback.
-void StubProgress(int mode, int low, int high, int position, int step, const Text& text);
-
-// The stub window and the message box as the run's UI.
+// The stub window and the message box as the run's UI; its progress bar
+// is the window's.
 RunUi& StubWindowUi();
 // The same window for a run nobody attends ("/quiet"): each question is
 // answered No (or Cancel) and each notice dropped, their texts traced and

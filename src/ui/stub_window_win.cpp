@@ -188,6 +188,35 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Range and position are set anew: earlier steps no longer count. The bar
+// moves one unit per step.
+void SetBarRange(int high, int position) {
+    StubWindowState& state = State();
+    state.pendingSteps = 0;
+    StopBarTimer();
+    state.bar = ScaleBarSteps(high, position);
+    SendMessageA(state.progress, PBM_SETRANGE, 0, MAKELPARAM(0, state.bar.high));
+    SendMessageA(state.progress, PBM_SETPOS, WPARAM(state.bar.position), 0);
+    SendMessageA(state.progress, PBM_SETSTEP, 1, 0);
+    SendMessageA(state.activity, PBM_SETRANGE, 0, MAKELPARAM(0, kActivitySteps));
+    SendMessageA(state.activity, PBM_SETPOS, 0, 0);
+    SendMessageA(state.activity, PBM_SETSTEP, 1, 0);
+}
+
+void StepBars() {
+    StubWindowState& state = State();
+    if (++state.activityCounter > kActivitySteps) state.activityCounter = 0;
+    if (CountBarStep(state.bar)) ++state.pendingSteps;
+    // A hidden window's bars catch up when it is shown.
+    if (!IsWindowVisible(state.main)) return;
+    if (GetTickCount() - state.shownAt >= kBarIntervalMs) {
+        ShowPendingSteps();
+    } else if (!state.barTimer) {
+        state.barTimer = true;
+        SetTimer(state.main, kBarTimerId, kBarIntervalMs, nullptr);
+    }
+}
+
 } // namespace
 
 HWND MainWindow() {
@@ -196,33 +225,6 @@ HWND MainWindow() {
 
 bool StopSetupTimer() {
     return KillTimer(State().main, kTimerId) != FALSE;
-}
-
-void StubProgress(int mode, int, int high, int position, int step, const Text&) {
-    StubWindowState& state = State();
-    if (mode == 0) {
-        // Range, position and step are set anew: earlier steps no longer count.
-        state.pendingSteps = 0;
-        StopBarTimer();
-        state.bar = ScaleBarSteps(high, position);
-        SendMessageA(state.progress, PBM_SETRANGE, 0, MAKELPARAM(0, state.bar.high));
-        SendMessageA(state.progress, PBM_SETPOS, WPARAM(state.bar.position), 0);
-        SendMessageA(state.progress, PBM_SETSTEP, WPARAM(step), 0);
-        SendMessageA(state.activity, PBM_SETRANGE, 0, MAKELPARAM(0, kActivitySteps));
-        SendMessageA(state.activity, PBM_SETPOS, 0, 0);
-        SendMessageA(state.activity, PBM_SETSTEP, 1, 0);
-    } else if (mode == 1) {
-        if (++state.activityCounter > kActivitySteps) state.activityCounter = 0;
-        if (CountBarStep(state.bar)) ++state.pendingSteps;
-        // A hidden window's bars catch up when it is shown.
-        if (!IsWindowVisible(state.main)) return;
-        if (GetTickCount() - state.shownAt >= kBarIntervalMs) {
-            ShowPendingSteps();
-        } else if (!state.barTimer) {
-            state.barTimer = true;
-            SetTimer(state.main, kBarTimerId, kBarIntervalMs, nullptr);
-        }
-    }
 }
 
 void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandlers& handlers) {
@@ -279,9 +281,8 @@ class StubWindowRunUi final : public RunUi {
                          RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     void ShowActivityBar() override { ::ShowWindow(State().activity, SW_SHOW); }
-    void Progress(int mode, int low, int high, int position, int step, const Text& text) override {
-        StubProgress(mode, low, high, position, step, text);
-    }
+    void SetRange(int high, int position, const Text&) override { SetBarRange(high, position); }
+    void Step(const Text&) override { StepBars(); }
     bool AskYesNo(const Text& text, const Text& title, int charset, const Text& buttons) override {
         return !Unanswered("Unattended, No: %: %", title, text) &&
                zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);

@@ -1,6 +1,7 @@
 #include "update/agent_clock.h"
 
-#include "util/value_helpers.h"
+#include "util/dates.h"
+#include "util/numbers.h"
 
 namespace zelkor {
 namespace {

@@ -20,6 +20,5 @@ Text ReadableAgentTime(int64_t seconds);
 
 // Windows layer: the current local time on the agent clock.
 int64_t AgentNow();
-LocalDateTime LocalNow();
 
 } // namespace zelkor

@@ -1,6 +1,6 @@
-// The resident agent's in-memory state: one set per process, lost at exit,
-// shared by the scheduler, the eligibility chain, the update cycle and the
-// agent commands.
+// The resident agent's in-memory state, lost at exit: the scheduler, the
+// eligibility chain and the agent commands take it as a parameter; the
+// process's own is stub/process_state.h's Agent().
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,12 @@
 
 namespace zelkor {
 
-// What the agent is doing, for agent command 7.
-enum AgentPhase : int32_t {
-    kPhaseIdle = 0,
-    kPhaseProbe = 1,
-    kPhaseDownload = 2,
-    kPhaseInstall = 3,
-};
+// What the agent is doing; agent command 7 answers with its value.
+enum class AgentPhase : int32_t { Idle = 0, Probe = 1, Download = 2, Install = 3 };
+
+// A probe that a user asked for (agent command 31 with argument 2) is
+// Requested until the next tick, which runs it On and ends Off.
+enum class InteractiveMode : int32_t { Off = 0, On = 1, Requested = 2 };
 
 struct AgentState {
     bool testMode = false;
@@ -25,10 +24,10 @@ struct AgentState {
     int32_t autoUpdateTimerCount = -3;
     int32_t stopCountdown = -1; // -1: never stop
     bool performNow = false;
-    int32_t interactiveMode = 0; // 0..2
+    InteractiveMode interactiveMode = InteractiveMode::Off;
     bool justDownload = false;
     bool probingEnabled = true;
-    int32_t phase = kPhaseIdle;
+    AgentPhase phase = AgentPhase::Idle;
     bool tickBusy = false;
     TransientOverrides overrides;
     // The descriptor file names that the own package's update list gives.
@@ -36,23 +35,8 @@ struct AgentState {
     Text downloadedDescriptorName;
 };
 
-// The process's agent state.
-AgentState& Agent();
-
 // The start value of AutoUpdateTimerCount for an agent start delay
 // ("/SleepX=", -1 when absent): its negative when 0 or more, else -3.
 int32_t StartTimerCount(int64_t startDelay);
-
-// Test mode is on exactly for the registry text "1".
-bool TestModeValue(const Text& registryValue);
-// Whether an unforced test-mode check reads the registry again: more than
-// 30000 ms after the last check (unsigned, so the tick count may wrap).
-bool TestModeCheckDue(uint32_t now, uint32_t lastCheck);
-
-// The process's overrides (Agent().overrides).
-void SetTransientOverride(int index, int64_t value);
-Text EncodeTransientOverrides();
-void DecodeTransientOverrides(const Text& list);
-bool IsAskBeforeProbe();
 
 } // namespace zelkor

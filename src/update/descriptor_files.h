@@ -1,5 +1,5 @@
-// The agent's two descriptor files in its folder, read and written through
-// the platform's profile functions (Windows layer).
+// The agent's descriptor files, read and written through the platform's
+// profile functions (Windows layer).
 #pragma once
 
 #include "update/update_descriptors.h"
@@ -17,26 +17,20 @@ class ProfileIni final : public IniFile {
     Text path_;
 };
 
-// Agent folder + the file names that the own package's update list gives.
-Text InstalledDescriptorPath();
-Text DownloadedDescriptorPath();
-
-// The installed descriptor (by default the agent's own) as typed readers.
-// Built out of line: the agent opens its descriptors in many places.
+// An installed descriptor file as typed readers and writers. Built out of
+// line: the agent opens its descriptors in many places.
 class InstalledUpdateDescriptor : public InstalledDescriptor {
   public:
-    InstalledUpdateDescriptor();
     explicit InstalledUpdateDescriptor(const Text& path);
 
   private:
     ProfileIni file_;
 };
 
-// The downloaded descriptor with the process's transient overrides.
+// A downloaded descriptor file with transient overrides in force.
 class DownloadedUpdateDescriptor : public DownloadedDescriptor {
   public:
-    DownloadedUpdateDescriptor();
-    explicit DownloadedUpdateDescriptor(const Text& path);
+    DownloadedUpdateDescriptor(const Text& path, const TransientOverrides& overrides);
 
   private:
     ProfileIni file_;

@@ -2,6 +2,7 @@
 
 #include "package/file_info.h"
 #include "util/lists.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 
@@ -65,8 +66,9 @@ Eligibility CheckEligibility(bool infoDownloaded, const InstalledDescriptor& ins
     int& status = result.status;
     if (infoDownloaded) status = kOriginalUnreadable;
     if (status == kOriginalUnreadable && installed.VersionOriginal() > 0) status = kTooEarly;
-    if (status == kTooEarly && (downloaded.Stamp() != installed.Stamp() ||
-                                IsReAskDueAt(installed, now) || state.interactiveMode == 1))
+    if (status == kTooEarly &&
+        (downloaded.Stamp() != installed.Stamp() || IsReAskDueAt(installed, now) ||
+         state.interactiveMode == InteractiveMode::On))
         status = kVersionNotHigher;
     if (status == kVersionNotHigher && downloaded.VersionNew() > installed.VersionOriginal())
         status = kVersionNotValid;

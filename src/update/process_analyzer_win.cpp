@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "package/file_info.h"
-#include "util/window_helpers.h"
 #include "util/ini_registry.h"
+#include "util/path_text.h"
 #include "util/system_library.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
+#include "util/window_helpers.h"
 
 namespace zelkor {
 namespace {

@@ -16,9 +16,10 @@ TickPlan BeginAgentTick(AgentState& state) {
         plan.justDownload = true;
         return plan;
     }
-    state.phase = kPhaseIdle;
-    if (state.interactiveMode == 2) state.interactiveMode = 1;
-    if (state.interactiveMode == 1) state.autoUpdateTimerCount = 0;
+    state.phase = AgentPhase::Idle;
+    if (state.interactiveMode == InteractiveMode::Requested)
+        state.interactiveMode = InteractiveMode::On;
+    if (state.interactiveMode == InteractiveMode::On) state.autoUpdateTimerCount = 0;
     if (state.stopCountdown == 0) plan.postQuit = true;
     if (state.stopCountdown >= 0) --state.stopCountdown;
     if (state.autoUpdateTimerCount < INT32_MAX) ++state.autoUpdateTimerCount;
@@ -27,7 +28,7 @@ TickPlan BeginAgentTick(AgentState& state) {
 }
 
 void EndAgentTick(AgentState& state) {
-    state.phase = kPhaseIdle;
+    state.phase = AgentPhase::Idle;
     state.tickBusy = false;
 }
 
@@ -48,7 +49,7 @@ int ShotTimeStatus(AgentState& state, int64_t storedInterval, int64_t probeSecon
 }
 
 bool AsksBeforeProbe(const AgentState& state) {
-    return state.interactiveMode == 1 || state.overrides.AskBeforeProbe();
+    return state.interactiveMode == InteractiveMode::On || state.overrides.AskBeforeProbe();
 }
 
 Text ConfirmProbeText(const Text& part1, const Text& part2, const Text& part3, const Text& address,
@@ -73,7 +74,7 @@ int32_t RunAgentCommand(AgentState& state, InstalledDescriptor& installed,
     case 5:
         return downloaded.VersionNew();
     case 7:
-        return state.phase;
+        return int32_t(state.phase);
     case 8:
         return int32_t(uint32_t(uint64_t(installed.ProbeSecondsInterval())));
     case 9:
@@ -108,7 +109,7 @@ int32_t RunAgentCommand(AgentState& state, InstalledDescriptor& installed,
     case 31:
         state.performNow = true;
         if (state.autoUpdateTimerCount < 1) state.autoUpdateTimerCount = 1;
-        if (argument == 2) state.interactiveMode = 2;
+        if (argument == 2) state.interactiveMode = InteractiveMode::Requested;
         return 0;
     case 32:
         state.justDownload = true;

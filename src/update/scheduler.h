@@ -1,7 +1,7 @@
 // The resident agent's schedule: what one timer tick does to the agent
 // state, whether a probe is due, the texts of the probe question and of a
 // probe that found nothing, and the agent commands of message 1125. The
-// orchestrator (stub/agent_cycle_win.cpp) acts on what these return.
+// orchestrator (stub/agent_tick_win.cpp) acts on what these return.
 #pragma once
 
 #include <cstdint>

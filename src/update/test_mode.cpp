@@ -1,21 +1,13 @@
 #include "update/test_mode.h"
 
-#include <windows.h>
-
-#include "update/agent_state.h"
-#include "util/ini_registry.h"
-
 namespace zelkor {
 
-bool CheckTestMode(bool force) {
-    AgentState& state = Agent();
-    const uint32_t now = GetTickCount();
-    if (force || TestModeCheckDue(now, state.lastTestModeCheck)) {
-        state.testMode = TestModeValue(RegReadText(kTestModeKey, "TestMode", "0"));
-        state.testModeAddress = RegReadText(kTestModeKey, "TestModeURL", "");
-    }
-    state.lastTestModeCheck = now;
-    return state.testMode;
+bool TestModeValue(const Text& registryValue) {
+    return registryValue == "1";
+}
+
+bool TestModeCheckDue(uint32_t now, uint32_t lastCheck) {
+    return uint32_t(now - lastCheck) > 30000u;
 }
 
 } // namespace zelkor

@@ -2,13 +2,10 @@
 // the program, written only when the entry switched it on.
 #pragma once
 
+#include "util/dates.h"
 #include "util/text.h"
 
 namespace zelkor {
-
-struct LocalDateTime {
-    int year, month, day, hour, minute, second;
-};
 
 // "dd/mm/yy HH:NN:SS", the thread id padded to 5, the prefix, text, CR LF.
 Text FormatDebugLogLine(const LocalDateTime& when, char dateSeparator, char timeSeparator,

@@ -1,17 +1,5 @@
 #include "util/file_helpers.h"
-
 namespace zelkor {
-namespace {
-
-// Windows accepts both slashes; a drive prefix ends at its colon.
-constexpr const char* kPathSeparators = "\\/:";
-
-size_t NameStart(const Text& path) {
-    const size_t separator = path.find_last_of(kPathSeparators);
-    return separator == Text::npos ? 0 : separator + 1;
-}
-
-} // namespace
 
 int64_t WriteChunkSize(int64_t total, int64_t parts, int64_t maximum) {
     // No parts would divide by zero; one part is the closest sound reading.
@@ -23,26 +11,6 @@ int64_t WriteChunkSize(int64_t total, int64_t parts, int64_t maximum) {
         maximum /= 2;
     } while (maximum >= 1024 && n == total);
     return n;
-}
-
-Text FileNamePart(const Text& path) {
-    return path.substr(NameStart(path));
-}
-
-Text BaseNameOfFileName(const Text& fileName) {
-    return fileName.substr(0, fileName.find('.'));
-}
-
-Text FileBaseName(const Text& path) {
-    return BaseNameOfFileName(FileNamePart(path));
-}
-
-Text WithTrailingBackslash(const Text& folder) {
-    return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
-}
-
-Text FileFolderPart(const Text& path) {
-    return path.substr(0, NameStart(path));
 }
 
 bool DiskFreeRoot(const Text& path, bool extendedQuery, Text& root) {

@@ -10,17 +10,6 @@ namespace zelkor {
 
 // Chunk size for writes above 1 MiB: a tenth of the data, at most `maximum`.
 int64_t WriteChunkSize(int64_t total, int64_t parts, int64_t maximum);
-// File-name part of a path (after the last backslash, slash or drive colon).
-Text FileNamePart(const Text& path);
-// File-name part cut before its first "." (".exe" gives the empty text).
-Text BaseNameOfFileName(const Text& fileName);
-// File-name part up to its first "."; a name starting with "." gives "".
-Text FileBaseName(const Text& path);
-// The folder with one backslash appended unless it ends in one ("\\" for "").
-Text WithTrailingBackslash(const Text& folder);
-// The folder part of a path with its final separator ("C:\a\" for
-// "C:\a\*.tmp"); empty when the path names no folder.
-Text FileFolderPart(const Text& path);
 // The root handed to the free-space query: false for none (the current
 // drive). Only the extended query accepts a whole folder path.
 bool DiskFreeRoot(const Text& path, bool extendedQuery, Text& root);
@@ -61,9 +50,5 @@ bool FolderExists(const Text& path);
 // Creates a folder with all missing parents; false only for an empty name
 // or when the folder does not exist afterwards.
 bool ForceDirectories(const Text& folder);
-// Creates the folder (its parents as needed) for its owner, the user who
-// makes it, SYSTEM and the administrators only; false when it could not be
-// made new, so that whatever stood at the name is never taken for it.
-bool CreatePrivateFolder(const Text& path);
 
 } // namespace zelkor

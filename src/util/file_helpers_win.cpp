@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "util/path_text.h"
 #include "util/system_library.h"
 #include "util/trace.h"
-#include "util/value_helpers.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

@@ -35,10 +35,6 @@ RegistryPath SplitRegistryPath(const Text& path);
 // inner NULs shown as "<0>", anything else up to its first NUL.
 Text ConvertRegistryValue(uint32_t type, const Text& data);
 
-constexpr const char* kScrambleMarker = "Scrambled=01";
-// The scrambler with its key given; `key` is used only when scrambling.
-Text ScrambleTextWithKey(const Text& text, bool scramble, uint8_t key);
-
 // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows[ NT]\CurrentVersion".
 Text WindowsVersionKeyFor(bool windowsNT);
 
@@ -48,8 +44,6 @@ Text IniReadText(const Text& file, const Text& section, const Text& key, const T
 int64_t IniReadInt(const Text& file, const Text& section, const Text& key, int64_t defaultValue);
 bool IniWriteText(const Text& file, const Text& section, const Text& key, const Text& value);
 bool IniWriteInt(const Text& file, const Text& section, const Text& key, int64_t value);
-// Scrambles with a fresh random key from 33 to 122, or unscrambles.
-Text ScrambleText(const Text& text, bool scramble);
 bool IsWindowsNT();
 Text WindowsVersionKey();
 Text GetLoggedOnUserName();

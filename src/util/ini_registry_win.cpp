@@ -19,17 +19,6 @@ HKEY RootKey(uint32_t root) {
     return reinterpret_cast<HKEY>(ULONG_PTR(LONG(root)));
 }
 
-// A fresh seed per call: the counter moves between any two calls.
-uint8_t RandomScrambleKey() {
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    uint32_t seed = counter.LowPart ^ GetTickCount() ^ GetCurrentProcessId();
-    seed ^= seed >> 16;
-    seed *= 0x45D9F3Bu;
-    seed ^= seed >> 16;
-    return uint8_t(33 + seed % 90);
-}
-
 using NameQuery = BOOL(WINAPI*)(LPSTR, LPDWORD);
 
 Text QueryName(NameQuery query) {
@@ -83,10 +72,6 @@ bool IniWriteText(const Text& file, const Text& section, const Text& key, const 
 
 bool IniWriteInt(const Text& file, const Text& section, const Text& key, int64_t value) {
     return IniWriteText(file, section, key, IntToText(value));
-}
-
-Text ScrambleText(const Text& text, bool scramble) {
-    return ScrambleTextWithKey(text, scramble, RandomScrambleKey());
 }
 
 bool IsWindowsNT() {

@@ -1,9 +1,10 @@
-// Folders that only their owner (the user who made them), the system and
-// the administrators may enter.
+#include "util/private_folder.h"
+
 #include <windows.h>
 
 #include "util/file_helpers.h"
-#include "util/value_helpers.h"
+#include "util/path_text.h"
+#include "util/system_library.h"
 
 namespace zelkor {
 

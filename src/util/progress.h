@@ -1,12 +1,21 @@
-// The progress callback that the extraction and the download drive: mode 0
-// sets the range (0 to high), position and step; mode 1 steps once.
+// A progress bar as the extraction and the download drive it: SetRange
+// starts it anew, Step moves it one unit. The download passes its progress
+// text ("<done>/<total> Bytes   ..."), the extraction none; the stub window
+// shows no text.
 #pragma once
 
 #include "util/text.h"
 
 namespace zelkor {
 
-using ProgressCallback = void (*)(int mode, int low, int high, int position, int step,
-                                  const Text& text);
+class ProgressBar {
+  public:
+    // Range 0 to `high`, at `position`: earlier steps no longer count.
+    virtual void SetRange(int high, int position, const Text& text) = 0;
+    virtual void Step(const Text& text) = 0;
+
+  protected:
+    ~ProgressBar() = default;
+};
 
 } // namespace zelkor

@@ -1,8 +1,9 @@
 // What the leaves of a run need from the window the user sees: the
-// caption, the progress bars, a question, a notice. The orchestrator passes
+// caption, the progress bars (as a ProgressBar), a question, a notice. The orchestrator passes
 // the stub window's implementation in, so leaves never include ui/.
 #pragma once
 
+#include "util/progress.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -11,15 +12,12 @@ namespace zelkor {
 // agent's descriptor names none; one copy for all files.
 inline constexpr char kDefaultFontFace[] = "Tahoma";
 
-class RunUi {
+class RunUi : public ProgressBar {
   public:
     // The label above the bars, in the package's font and character set.
     virtual void Caption(const Text& text, const Text& fontName, int fontSize, int charset) = 0;
     virtual void ShowWindow(bool visible) = 0;
     virtual void ShowActivityBar() = 0;
-    // Mode 0 sets range, position and step; mode 1 takes one step.
-    virtual void Progress(int mode, int low, int high, int position, int step,
-                          const Text& text) = 0;
     // Questions and notices with a bold heading, owned by the active window.
     virtual bool AskYesNo(const Text& text, const Text& title, int charset,
                           const Text& buttons) = 0;

@@ -1,4 +1,4 @@
-#include "util/ini_registry.h"
+#include "util/scrambler.h"
 
 #include <cstring>
 

@@ -7,7 +7,12 @@ list(APPEND ZELKOR_LOGIC
   src/util/registry_path.cpp
   src/util/registry_value.cpp
   src/util/scrambler.cpp
-  src/util/value_helpers.cpp
+  src/util/numbers.cpp
+  src/util/random_numbers.cpp
+  src/util/dates.cpp
+  src/util/path_text.cpp
+  src/util/developer_mode.cpp
+  src/util/error_text.cpp
   src/util/file_helpers.cpp
   src/util/window_arithmetic.cpp)
 list(APPEND ZELKOR_WIN
@@ -16,7 +21,13 @@ list(APPEND ZELKOR_WIN
   src/util/debug_log_win.cpp
   src/util/trace_win.cpp
   src/util/ini_registry_win.cpp
-  src/util/value_helpers_win.cpp
+  src/util/scrambler_win.cpp
+  src/util/random_numbers_win.cpp
+  src/util/dates_win.cpp
+  src/util/path_text_win.cpp
+  src/util/platform_folders_win.cpp
+  src/util/developer_mode_win.cpp
+  src/util/error_text_win.cpp
   src/util/system_library_win.cpp
   src/util/private_folder_win.cpp
   src/util/file_helpers_win.cpp

@@ -13,6 +13,9 @@ namespace zelkor {
 void RestrictLibrarySearch();
 // The system folder's library of that file name; null when it is missing.
 HMODULE LoadSystemLibrary(const char* fileName);
+// The library, from the system folder, stays loaded once the function is
+// found, since the caller keeps its address; null when either is missing.
+void* GetProcFromLibrary(const char* library, const char* name);
 // "kernel32.dll", whose newer entries are looked up by name; defined once,
 // since a literal would be a copy in every file.
 extern const char kKernel32Name[];

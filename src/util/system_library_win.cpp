@@ -1,6 +1,7 @@
 #include "util/system_library.h"
 
-#include "util/value_helpers.h"
+#include "util/platform_folders.h"
+#include "util/win_handles.h"
 
 namespace zelkor {
 
@@ -24,6 +25,16 @@ HMODULE LoadSystemLibrary(const char* fileName) {
     // Without the system folder a bare name would search again.
     if (folder.empty()) return nullptr;
     return LoadLibraryA((folder + fileName).c_str());
+}
+
+void* GetProcFromLibrary(const char* library, const char* name) {
+    Library module(LoadSystemLibrary(library));
+    if (!module) return nullptr;
+    void* entry = reinterpret_cast<void*>(GetProcAddress(module.Get(), name));
+    // The caller keeps the address for the rest of the run: the reference
+    // passes to the process and the library is never freed.
+    if (entry) module.Release();
+    return entry;
 }
 
 } // namespace zelkor

@@ -97,7 +97,7 @@ class Download(unittest.TestCase):
         self.assertEqual(read(target), data)
         self.assertEqual(self.leftovers(target), [])
         # 10,240 bytes per read: 19.5 chunks round to 20, plus 1.
-        self.assertEqual(result['setup'], '21 0 1')
+        self.assertEqual(result['setup'], '21 0')
         self.assertEqual(result['setuptext'], '0/200000 Bytes   ')
         self.assertEqual(result['steps'], '20')
         requests = self.server.requests('whole.bin')
@@ -120,7 +120,7 @@ class Download(unittest.TestCase):
         self.assertEqual((code, result['error']), (0, ''))
         self.assertEqual(read(target), data)
         # 307.2 steps of 10,240 bytes: range 0 to 308, the short last one a step too.
-        self.assertEqual((result['setup'], result['steps']), ('308 0 1', '308'))
+        self.assertEqual((result['setup'], result['steps']), ('308 0', '308'))
 
     def test_files_under_ten_bytes(self):
         url = self.serve('tiny.bin', pattern(7))
@@ -128,7 +128,7 @@ class Download(unittest.TestCase):
         code, result = self.probe(url, target)
         self.assertEqual((code, result['error']), (0, ''))
         self.assertEqual(read(target), pattern(7))
-        self.assertEqual((result['setup'], result['steps']), ('8 0 1', '7'))
+        self.assertEqual((result['setup'], result['steps']), ('8 0', '7'))
 
     def test_dropped_connection_is_resumed_with_a_range_request(self):
         data = pattern(SIZE)
@@ -154,7 +154,7 @@ class Download(unittest.TestCase):
         self.assertEqual([(r['range'], r['status']) for r in ranged],
                          [('bytes=100000-', 206)])
         # The bar starts at the resumed share: 9.77 chunks round to 10.
-        self.assertEqual(result['setup'], '21 10 1')
+        self.assertEqual(result['setup'], '21 10')
         self.assertEqual(result['setuptext'], '100000/200000 Bytes   ')
 
     def test_changed_file_starts_again_and_removes_the_stale_partial(self):

@@ -77,7 +77,7 @@ TEST(Eligibility, EachStatusFromTheDescriptorsThatCauseIt) {
         TransientOverrides overrides;
         const DownloadedDescriptor downloaded(downloadedFile, overrides);
         AgentState state;
-        state.interactiveMode = c.interactive;
+        state.interactiveMode = InteractiveMode(c.interactive);
         FakeLookup lookup;
         lookup.server["http://h/u/Setup.exe"] = 1000;
         const Eligibility result =

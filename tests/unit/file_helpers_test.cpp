@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "util/file_helpers.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "file_io.h"
+#include "package/cluster_size.h"
 #include "package/file_info.h"
 #include "package_fixtures.h"
 #include "temp_names.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

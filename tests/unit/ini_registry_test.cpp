@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "util/ini_registry.h"
+#include "util/scrambler.h"
 
 namespace zelkor {
 namespace {

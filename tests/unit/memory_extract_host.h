@@ -39,7 +39,7 @@ class MemoryExtractHost : public ExtractHost {
 
     std::vector<std::string> errors, traces, prompts, ejected;
     std::vector<uint32_t> waits;                          // milliseconds asked for
-    std::vector<std::pair<int, int>> progress;            // mode, high
+    std::vector<std::pair<int, int>> progress;            // {0, high} a range, {1, 0} a step
     std::vector<std::pair<std::string, uint32_t>> writes; // path, date passed
     std::vector<FileWrite> hows;                          // of each write
     int autoPlayRefusals = 0;
@@ -112,9 +112,8 @@ class MemoryExtractHost : public ExtractHost {
         return Has(path) ? int64_t(files[path].data.size()) : 0;
     }
     double DiskFree(const Text&) override { return 12345.75; }
-    void Progress(int mode, int, int high, int, int, const Text&) override {
-        progress.push_back({mode, high});
-    }
+    void SetRange(int high, int, const Text&) override { progress.push_back({0, high}); }
+    void Step(const Text&) override { progress.push_back({1, 0}); }
     void PumpMessages() override { ++pumps; }
     void WaitPumping(uint32_t ms) override { waits.push_back(ms); }
     void RefuseAutoPlay() override { ++autoPlayRefusals; }

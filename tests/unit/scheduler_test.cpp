@@ -56,7 +56,7 @@ TEST(Scheduler, InteractiveRequestProbesAtTheNextTick) {
     const TickPlan plan = BeginAgentTick(state);
     EXPECT_TRUE(plan.mayProbe);
     EXPECT_EQ(state.autoUpdateTimerCount, 1);
-    EXPECT_EQ(state.interactiveMode, 1);
+    EXPECT_EQ(state.interactiveMode, InteractiveMode::On);
     EXPECT_TRUE(AsksBeforeProbe(state));
 }
 
@@ -128,10 +128,10 @@ TEST(Scheduler, AgentCommands) {
     run(31, 0);
     EXPECT_EQ(state.autoUpdateTimerCount, 7);
     EXPECT_TRUE(state.performNow);
-    EXPECT_EQ(state.interactiveMode, 0);
+    EXPECT_EQ(state.interactiveMode, InteractiveMode::Off);
     run(32, 0);
     EXPECT_TRUE(state.justDownload);
-    state.phase = kPhaseInstall;
+    state.phase = AgentPhase::Install;
     EXPECT_EQ(run(7, 0), 3);
     for (int32_t unused : {0, 3, 6, 16, 19, 26, 29, 33, -1})
         EXPECT_EQ(run(unused, 5), 0) << unused;

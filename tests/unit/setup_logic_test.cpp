@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/setup_logic.h"
-#include "util/value_helpers.h"
+#include "util/numbers.h"
 
 namespace zelkor {
 namespace {

@@ -15,6 +15,7 @@
 #include "token_writer.h"
 #include "util/ini_registry.h"
 #include "util/lists.h"
+#include "util/scrambler.h"
 #include "temp_names.h"
 
 namespace zelkor {

@@ -3,6 +3,7 @@
 #include "update/agent_clock.h"
 #include "update/agent_state.h"
 #include "update/ini_text.h"
+#include "update/test_mode.h"
 #include "update/update_descriptors.h"
 
 namespace zelkor {

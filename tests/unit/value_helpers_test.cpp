@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "util/dates.h"
+#include "util/developer_mode.h"
+#include "util/error_text.h"
 #include "util/lists.h"
-#include "util/value_helpers.h"
+#include "util/numbers.h"
+#include "util/path_text.h"
+#include "util/random_numbers.h"
 
 namespace zelkor {
 namespace {

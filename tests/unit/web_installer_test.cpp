@@ -42,18 +42,22 @@ TEST(WebInstallSteps, AskingAndWhatStopsTheDownload) {
     const struct {
         bool declined;
         bool connected;
-        DownloadStop stop;
+        WebOutcome stop;
     } cases[] = {
-        {false, true, DownloadStop::None},
-        {true, true, DownloadStop::Declined},
-        {false, false, DownloadStop::NoConnection},
-        {true, false, DownloadStop::NoConnection},
+        {false, true, WebOutcome::Ready},
+        {true, true, WebOutcome::Declined},
+        {false, false, WebOutcome::NoConnection},
+        {true, false, WebOutcome::NoConnection},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DownloadBlocker(c.declined, c.connected), c.stop)
             << c.declined << " " << c.connected;
-    EXPECT_EQ(WebInstallExitCode(true), kExitUserCancelled);
-    EXPECT_EQ(WebInstallExitCode(false), kExitSetupFailed);
+    for (const WebOutcome cancelled : {WebOutcome::Declined, WebOutcome::Aborted})
+        EXPECT_EQ(WebInstallExitCode(cancelled, false), kExitUserCancelled);
+    for (const WebOutcome failed : {WebOutcome::NoConnection, WebOutcome::Failed}) {
+        EXPECT_EQ(WebInstallExitCode(failed, false), kExitSetupFailed);
+        EXPECT_EQ(WebInstallExitCode(failed, true), kExitUserCancelled);
+    }
 }
 
 } // namespace

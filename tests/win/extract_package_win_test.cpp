@@ -38,14 +38,15 @@ struct Steps {
 };
 Steps progress;
 
-void RecordProgress(int mode, int, int high, int, int, const Text&) {
-    if (mode == 0) {
+class ProgressRecorder final : public ProgressBar {
+  public:
+    void SetRange(int high, int, const Text&) override {
         ++progress.ranges;
         progress.high = high;
-    } else {
-        ++progress.steps;
     }
-}
+    void Step(const Text&) override { ++progress.steps; }
+};
+ProgressRecorder recorder;
 
 class ExtractPackageWinTest : public FolderTest {
   protected:
@@ -88,7 +89,7 @@ class ExtractPackageWinTest : public FolderTest {
         options.volumePath = Path(volume);
         options.destination = Path("out");
         options.agentName = agent;
-        options.progress = RecordProgress;
+        options.progress = &recorder;
         return ExtractPackage(options);
     }
     void ExpectFilesExtracted() {

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "util/file_helpers.h"
 #include "test_folder.h"
+#include "util/file_helpers.h"
+#include "util/private_folder.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

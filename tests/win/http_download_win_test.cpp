@@ -35,7 +35,7 @@ Text Pattern(size_t size) {
     return bytes;
 }
 
-// What the download told its progress callback.
+// What the download told its progress bar.
 struct ProgressRecord {
     int setups = 0;
     int high = -1;
@@ -46,17 +46,18 @@ struct ProgressRecord {
 };
 ProgressRecord progress;
 
-void RecordProgress(int mode, int, int high, int position, int, const Text& text) {
-    if (mode == 0) {
+class ProgressRecorder final : public ProgressBar {
+  public:
+    void SetRange(int high, int position, const Text& text) override {
         ++progress.setups;
         progress.high = high;
         progress.position = position;
         progress.setupText = text;
         if (progress.abortAtSetUp) SetDownloadAbort(true);
-    } else if (mode == 1) {
-        ++progress.steps;
     }
-}
+    void Step(const Text&) override { ++progress.steps; }
+};
+ProgressRecorder recorder;
 
 class HttpDownloadWinTest : public FolderTest {
   protected:
@@ -89,7 +90,7 @@ class HttpDownloadWinTest : public FolderTest {
 
     Text Download(const Text& url, const Text& target, Text& content) {
         Text error = "not called";
-        HTTP_DownloadFile_Incremental(nullptr, url, target, content, &RecordProgress, error);
+        HTTP_DownloadFile_Incremental(nullptr, url, target, content, &recorder, error);
         return error;
     }
 

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "util/file_helpers.h"
 #include "test_folder.h"
 #include "util/ini_registry.h"
+#include "util/scrambler.h"
 #include "util/win_handles.h"
 
 namespace zelkor {

@@ -2,8 +2,15 @@
 
 #include <windows.h>
 
+#include "util/dates.h"
+#include "util/developer_mode.h"
+#include "util/error_text.h"
+#include "util/numbers.h"
+#include "util/path_text.h"
+#include "util/platform_folders.h"
 #include "util/process_info.h"
-#include "util/value_helpers.h"
+#include "util/random_numbers.h"
+#include "util/system_library.h"
 
 namespace zelkor {
 namespace {

@@ -160,7 +160,8 @@ class ConsoleExtractHost : public ExtractHost {
 #endif
     }
 
-    void Progress(int, int, int, int, int, const Text&) override {}
+    void SetRange(int, int, const Text&) override {}
+    void Step(const Text&) override {}
     void PumpMessages() override {}
     void WaitPumping(uint32_t) override {}
     void RefuseAutoPlay() override {}

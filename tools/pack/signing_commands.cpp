@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-#include "fail.h"
 #include "descriptor_commands.h"
 #include "dos_time.h"
+#include "fail.h"
 #include "file_io.h"
 #include "package/publication.h"
 #include "package/tokens.h"
@@ -13,7 +13,7 @@
 #include "ui/inform_layout.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
-#include "util/file_helpers.h"
+#include "util/path_text.h"
 
 namespace zelkor {
 namespace {

@@ -31,14 +31,14 @@
 
 #include "environment/path_placeholders.h"
 #include "environment/shell_folders.h"
-#include "util/file_helpers.h"
+#include "stub/agent_descriptors.h"
 #include "stub/agent_eligibility.h"
 #include "stub/process_state.h"
 #include "update/agent_state.h"
-#include "update/descriptor_files.h"
 #include "update/eligibility.h"
 #include "update/process_analyzer.h"
 #include "update/test_mode.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool ByPath(const std::string& mode) {
 }
 
 void Installed() {
-    const zelkor::InstalledUpdateDescriptor d;
+    const zelkor::AgentInstalledDescriptor d;
     Put("path", zelkor::InstalledDescriptorPath());
     Put("ProbeSecondsInterval", d.ProbeSecondsInterval());
     Put("ProbeSecondsLast", d.ProbeSecondsLast());
@@ -85,7 +85,7 @@ void Installed() {
 }
 
 void Downloaded() {
-    const zelkor::DownloadedUpdateDescriptor d;
+    const zelkor::AgentDownloadedDescriptor d;
     Put("path", zelkor::DownloadedDescriptorPath());
     Put("DownloadURL_UPDATE", d.DownloadURL_UPDATE());
     Put("NameOfUpdateFile", d.NameOfUpdateFile());
@@ -170,19 +170,19 @@ int Run(const std::vector<std::string>& a) {
         WaitForProgramEnd(arg(1), int32_t(std::stol(arg(2))));
         Put("elapsed", int64_t(GetTickCount() - start));
     } else if (command == "size-ok") {
-        CheckTestMode(true);
+        CheckTestMode(Agent(), true);
         Put("testmode", Agent().testMode);
         Put("address", Agent().testModeAddress);
         Put("ok", IsDownloadSizeOK(arg(1), arg(2), arg(3)));
     } else if (command == "test-mode") {
-        Put("testmode", CheckTestMode(true));
+        Put("testmode", CheckTestMode(Agent(), true));
         Put("address", Agent().testModeAddress);
     } else if (command == "installed") {
         Installed();
     } else if (command == "downloaded") {
         Downloaded();
     } else if (command == "write-schedule") {
-        InstalledUpdateDescriptor d;
+        AgentInstalledDescriptor d;
         const int64_t time = std::stoll(arg(1));
         Put("written", d.SetProbeSecondsLast(time) && d.SetReAskSecondsLast(time) &&
                            d.SetVersionOriginal(int32_t(time)) && d.SetInstalledStamp(-2) &&
@@ -197,7 +197,7 @@ int Run(const std::vector<std::string>& a) {
         const DWORD length = GetShortPathNameA(arg(1).c_str(), buffer, sizeof buffer);
         Put("short", length < sizeof buffer ? Text(buffer, length) : Text());
     } else if (command == "eligibility") {
-        CheckTestMode(true);
+        CheckTestMode(Agent(), true);
         int status = -1;
         Text reason;
         GetOkToPerformAU(arg(1) == "1", status, reason);

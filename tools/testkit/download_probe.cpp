@@ -7,9 +7,9 @@
 //   error=     the download's error text (empty: success)
 //   page404=   Check404Page of the target (or the content) with no previous
 //              error: the 404 text for an HTML page, else empty
-//   setup=     high position step of the callback's set-up call
+//   setup=     high and position of the bar's SetRange call
 //   setuptext= the progress text of that call
-//   steps=     the number of one-step calls
+//   steps=     the number of Step calls
 // The program owns a window of class "ZelkorDownloadProbe" that handles
 // close requests as the stub window does: the first raises the abort flag,
 // the second closes. Exit code: 0 success, 1 error text, 2 bad command line.
@@ -32,16 +32,16 @@ struct Record {
 };
 Record record;
 
-void Progress(int mode, int, int high, int position, int step, const zelkor::Text& text) {
-    if (mode == 0) {
+class Recorder final : public zelkor::ProgressBar {
+  public:
+    void SetRange(int high, int position, const zelkor::Text& text) override {
         char numbers[64];
-        std::snprintf(numbers, sizeof numbers, "%d %d %d", high, position, step);
+        std::snprintf(numbers, sizeof numbers, "%d %d", high, position);
         record.setup = numbers;
         record.setupText = text;
-    } else if (mode == 1) {
-        ++record.steps;
     }
-}
+    void Step(const zelkor::Text&) override { ++record.steps; }
+};
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE && !zelkor::DownloadAbortRequested()) {
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     zelkor::SetDownloadAbort(false);
     zelkor::Text content;
     zelkor::Text error;
-    zelkor::HTTP_DownloadFile_Incremental(window, url, target, content, &Progress, error);
+    Recorder recorder;
+    zelkor::HTTP_DownloadFile_Incremental(window, url, target, content, &recorder, error);
     const zelkor::Text page = zelkor::Check404Page(target, content, url, "");
     zelkor::UnloadWinINet();
 

@@ -1,0 +1,13 @@
+// The agent's update: ask, download and check the installer, shut the
+// program down, run the installer, tell, restart; then the hand-over to the
+// new agent.
+#pragma once
+
+namespace zelkor {
+
+// `setupFolderBusy`: the update ended before anything was shut down or run
+// because another run holds the setup folder; it is to be offered again.
+bool PerformAutoUpdate(bool& setupFolderBusy);
+void ReStartAutoUpdateExe();
+
+} // namespace zelkor

@@ -1,0 +1,14 @@
+#include "update/agent_clock.h"
+
+#include <windows.h>
+
+namespace zelkor {
+
+int64_t AgentNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const LocalDateTime when{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    return AgentClockOf(when, now.wMilliseconds);
+}
+
+} // namespace zelkor

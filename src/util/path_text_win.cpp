@@ -1,0 +1,23 @@
+#include "util/path_text.h"
+
+#include <windows.h>
+
+namespace zelkor {
+
+bool IsSystemLeadByte(unsigned char byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
+
+Text SetTrailingBackslash(const Text& path, bool add) {
+    return SetTrailingBackslash(path, add, IsSystemLeadByte);
+}
+
+Text StripTrailingBackslash(const Text& path) {
+    return StripTrailingBackslash(path, IsSystemLeadByte);
+}
+
+Text CollapseBackslashes(const Text& path, bool stripTrailing) {
+    return CollapseBackslashes(path, stripTrailing, IsSystemLeadByte);
+}
+
+} // namespace zelkor
