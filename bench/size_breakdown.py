@@ -190,7 +190,7 @@ def main():
     head = [
         f"Stub.exe ({os.path.relpath(exe, ROOT) if exe.startswith(ROOT) else exe}, i686, stripped), "
         f"built {stamp:%Y-%m-%d %H:%M} UTC: {file_size:,} bytes; budget "
-        f"131,072 (every feature, the update agent included).",
+        f"143,360 (every feature: the update agent, signing, names in any script, LZMA).",
         "",
         f"Sections as stored (bytes): {section_list}.",
         "",

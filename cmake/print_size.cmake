@@ -3,7 +3,7 @@ math(EXPR kib "(${size} + 1023) / 1024")
 get_filename_component(name "${FILE}" NAME)
 # Both builds print one: say which is shipped.
 if(ARCH STREQUAL "i686")
-  set(which "i686, shipped, budget 131072 bytes")
+  set(which "i686, shipped, budget 143360 bytes")
 else()
   set(which "${ARCH} twin")
 endif()
