@@ -43,22 +43,40 @@ constexpr size_t kSignatureSectionSize = 24 + 2 * kSignatureSize + 2;
 // "RSA1", 3072 bits.
 const char kKeyBlobHead[] = "\x06\x02\x00\x00\x00\xA4\x00\x00RSA1\x00\x0C\x00\x00";
 
-// Only a signature that verifies gives the fields a meaning, so digits are
-// read as they come: a wrong one spoils the value, and the signature.
+// The block has one spelling: exactly its digits, upper-case hexadecimal, so
+// that the agent never stores or reads bytes nobody signed. -1 for any other.
 int64_t Decimal(const char* digits) {
-    return ParseRadix(Text(digits, kNumberDigits), 10);
+    int64_t value = 0;
+    for (int i = 0; i < kNumberDigits; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return -1;
+        value = value * 10 + (digits[i] - '0');
+    }
+    return value;
+}
+
+bool UpperHexToBytes(const char* hex, size_t length, Text* bytes) {
+    return HexToBytes(hex, length, bytes) &&
+           std::memcmp(BytesToHex(*bytes).data(), hex, length) == 0;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = char(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 } // namespace
 
 bool HexToBytes(const char* hex, size_t length, Text* bytes) {
+    if (length % 2) return false;
     *bytes = Text(length / 2, '\0');
-    for (size_t i = 0; i < length / 2; ++i) {
-        const int64_t byte = ParseRadix(Text(hex + 2 * i, 2), 16);
-        if (byte < 0 || byte > 255) return false;
-        (*bytes)[i] = char(byte);
+    for (size_t i = 0; i < length; ++i) {
+        const int digit = HexDigitValue(hex[i]);
+        if (digit < 0) return false;
+        char& byte = (*bytes)[i / 2];
+        byte = char((byte << 4) | digit);
     }
-    return length % 2 == 0;
+    return true;
 }
 
 Text BytesToHex(const Text& bytes) {
@@ -96,8 +114,9 @@ bool ParseSignedDescriptor(const Text& content, SignedDescriptor* out) {
     out->signedPart = content.substr(0, content.size() - kSignatureSectionSize);
     out->sequence = Decimal(fields[1]);
     out->expires = Decimal(fields[2]);
-    return HexToBytes(fields[0], 2 * kSha256Size, &out->sha256) &&
-           HexToBytes(fields[3], 2 * kSignatureSize, &out->signature);
+    return out->sequence >= 0 && out->expires >= 0 &&
+           UpperHexToBytes(fields[0], 2 * kSha256Size, &out->sha256) &&
+           UpperHexToBytes(fields[3], 2 * kSignatureSize, &out->signature);
 }
 
 Text PublicationBlock(const Text& sha256, int64_t sequence, int64_t expires) {

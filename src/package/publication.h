@@ -34,8 +34,8 @@ constexpr size_t kSignatureSize = 384;
 // modulus (little-endian).
 constexpr size_t kKeyBlobSize = 404;
 
-// Pairs of hexadecimal digits of either case; false for an odd count or a
-// pair that is no byte (blanks are trimmed off a pair, as numbers are read).
+// Pairs of hexadecimal digits of either case; false for an odd count or any
+// other character (the publication block takes upper case alone).
 bool HexToBytes(const char* hex, size_t length, Text* bytes);
 inline bool HexToBytes(const Text& hex, Text* bytes) {
     return HexToBytes(hex.data(), hex.size(), bytes);

@@ -206,6 +206,18 @@ class SignedUpdates(update_kit.UpdateScenario):
             with open(info, 'wb') as f:
                 f.write(text[:-12] + b'\r\n')
 
+        def respell_signature(info):
+            # The same signed bytes in other digits: lower case, and a line
+            # break where a pair's leading zero stood.
+            with open(info, 'rb') as f:
+                text = f.read()
+            at = text.rindex(b'RSA-SHA256=') + 11
+            digits = bytearray(text[at:-2].lower())
+            pair = next(i for i in range(0, len(digits), 2) if digits[i:i + 1] == b'0')
+            digits[pair:pair + 1] = b'\n'
+            with open(info, 'wb') as f:
+                f.write(text[:at] + bytes(digits) + b'\r\n')
+
         cases = [
             # name, publish(stamp) -> None, expected log text
             ('the right token, another file',
@@ -215,6 +227,8 @@ class SignedUpdates(update_kit.UpdateScenario):
              lambda s: cut_signature(self.publish(setup2, 2, 10, stamp=s, served=evil)),
              NO_SIGNATURE),
             ('no signature', lambda s: self.publish(evil, 2, 10, None, stamp=s), NO_SIGNATURE),
+            ('a genuine signature spelled otherwise',
+             lambda s: respell_signature(self.publish(setup2, 2, 10, stamp=s)), NO_SIGNATURE),
             ('an older publication replayed', lambda s: self.publish(setup3, 3, 3, stamp=s),
              ROLLBACK),
             ('an expired publication',

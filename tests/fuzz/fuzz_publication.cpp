@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Text bytes;
     if (HexToBytes(input, &bytes)) {
         FUZZ_CHECK(bytes.size() * 2 == input.size());
-        FUZZ_CHECK(BytesToHex(bytes).size() == input.size());
+        FUZZ_CHECK(UpperCaseAscii(input) == BytesToHex(bytes));
     }
     const Text blob = PublisherKeyBlob(input);
     FUZZ_CHECK(blob.empty() || blob.size() == kKeyBlobSize);
@@ -42,12 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseSignedDescriptor(input, &d)) {
         // The signature covers exactly the bytes before its section, and
         // the section is all that follows them.
-        FUZZ_CHECK(input.compare(0, d.signedPart.size(), d.signedPart) == 0);
-        FUZZ_CHECK(d.signedPart.size() + SignatureSection(d.signature).size() == input.size());
         FUZZ_CHECK(d.sha256.size() == kSha256Size && d.signature.size() == kSignatureSize);
         FUZZ_CHECK(d.sequence >= 0 && d.expires >= 0);
+        // One spelling: what is accepted, written again, is the input.
+        FUZZ_CHECK(d.signedPart + SignatureSection(d.signature) == input);
         const Text block = PublicationBlock(d.sha256, d.sequence, d.expires);
         FUZZ_CHECK(d.signedPart.size() >= block.size());
+        FUZZ_CHECK(d.signedPart.compare(d.signedPart.size() - block.size(), block.size(), block) ==
+                   0);
     }
     const Text key = SomeKeyItem();
     for (SignatureCheck fixed :

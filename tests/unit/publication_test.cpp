@@ -5,9 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "file_io.h"
 #include "pack_cli.h"
@@ -105,7 +107,7 @@ TEST(PublicationFormat, HexIsStrict) {
     Text bytes;
     EXPECT_TRUE(HexToBytes("00aBff", &bytes));
     EXPECT_EQ(bytes, std::string("\x00\xAB\xFF", 3));
-    for (const char* bad : {"0", "0g", " 00", "00 ", "+1", "0x00"})
+    for (const char* bad : {"0", "0g", " 00", "00 ", "+1", "0x00", "0\n", "=0", "0\r", "\t1"})
         EXPECT_FALSE(HexToBytes(bad, &bytes)) << bad;
     EXPECT_EQ(BytesToHex(std::string("\x00\xAB\xFF", 3)), "00ABFF");
 }
@@ -160,6 +162,40 @@ TEST_F(Publication, EveryDamageOrReplayIsRefused) {
             CheckPublication(KeyItem("mine.pub"), c.content, c.last, c.now, OpenSslVerify).verdict,
             c.verdict)
             << c.name;
+    }
+}
+
+TEST_F(Publication, OnlyTheBuildersSpellingIsRead) {
+    const std::string content = Signed("mine", "7", "30");
+    const size_t signature = content.find("RSA-SHA256=") + 11;
+    const size_t sequence = content.find("Sequence=") + 9;
+    // Each keeps the bytes the signature's digits stand for, or the
+    // numbers' values, in another spelling.
+    std::string lower = content;
+    for (size_t i = signature; i < content.size() - 2; ++i)
+        lower[i] = char(std::tolower((unsigned char)lower[i]));
+    size_t pair = signature;
+    while (content[pair] != '0')
+        pair += 2;
+    std::vector<std::string> respelled = {lower};
+    for (const char c : {'\n', '\0', '=', ' '}) {
+        std::string s = content;
+        s[pair] = c;
+        respelled.push_back(s);
+        s = content;
+        s[sequence] = c;
+        respelled.push_back(s);
+    }
+    std::string g = content;
+    g[sequence + 17] = 'G';
+    respelled.push_back(g);
+    SignedDescriptor d;
+    ASSERT_TRUE(ParseSignedDescriptor(content, &d));
+    for (const std::string& r : respelled) {
+        ASSERT_EQ(r.size(), content.size());
+        EXPECT_FALSE(ParseSignedDescriptor(r, &d)) << r.substr(sequence - 9);
+        EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), r, 0, 0, AlwaysValid).verdict,
+                  PublicationVerdict::Unsigned);
     }
 }
 
