@@ -166,6 +166,7 @@ Text PublicationRefusal(PublicationVerdict verdict) {
         "Publication refused: already taken",
         "Publication refused: expired",
         "Publication refused: wrong SHA-256",
+        "Publication refused: its agent would carry no key",
     };
     return verdict == PublicationVerdict::Accepted ? Text() : Text(kReasons[int(verdict) - 1]);
 }

@@ -79,7 +79,8 @@ enum class PublicationVerdict {
     Replayed,     // a sequence below the last accepted one
     Applied,      // the sequence of the publication last acted on
     Expired,
-    WrongFile, // a file without the signed SHA-256
+    WrongFile,  // a file without the signed SHA-256
+    KeyDropped, // an installer whose agent would carry no key
 };
 
 struct PublicationCheck {

@@ -20,4 +20,9 @@ namespace zelkor {
 PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest,
                                          int64_t* sequence);
 
+// False, logged and said as a refusal, when this agent holds a key and the
+// agent an update would cut from `installer` carries none: the installed
+// agent would take any publication from then on.
+bool UpdateKeepsTheKey(const Text& installer);
+
 } // namespace zelkor

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "net/memory_download.h"
+#include "package/file_info.h"
 #include "package/platform_crypto.h"
 #include "stub/agent_boxes.h"
 #include "stub/agent_descriptors.h"
@@ -12,6 +13,16 @@
 #include "util/file_helpers.h"
 
 namespace zelkor {
+namespace {
+
+PublicationVerdict Refused(PublicationVerdict verdict, bool forFile) {
+    const Text reason = PublicationRefusal(verdict);
+    LogLine("%", reason);
+    if (forFile && Agent().interactiveMode == InteractiveMode::On) AgentErrorBox(reason, true);
+    return verdict;
+}
+
+} // namespace
 
 PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest,
                                          int64_t* sequence) {
@@ -34,12 +45,13 @@ PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest
     if (verdict == PublicationVerdict::Accepted && digest && *digest != check.descriptor.sha256)
         verdict = PublicationVerdict::WrongFile;
     *sequence = check.descriptor.sequence;
-    if (verdict != PublicationVerdict::Accepted) {
-        const Text reason = PublicationRefusal(verdict);
-        LogLine("%", reason);
-        if (digest && Agent().interactiveMode == InteractiveMode::On) AgentErrorBox(reason, true);
-    }
-    return verdict;
+    return verdict == PublicationVerdict::Accepted ? verdict : Refused(verdict, digest);
+}
+
+bool UpdateKeepsTheKey(const Text& installer) {
+    return OwnDescriptor().GetPublisherKey().empty() ||
+           !PublisherKeyBlob(TGFileInfo(installer).GetPublisherKey()).empty() ||
+           Refused(PublicationVerdict::KeyDropped, true) == PublicationVerdict::Accepted;
 }
 
 } // namespace zelkor

@@ -155,7 +155,8 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     int64_t sequence = 0;
     if (ok) {
         const Text digest = held.Sha256();
-        ok = CheckAgentPublication(nullptr, &digest, &sequence) == PublicationVerdict::Accepted;
+        ok = CheckAgentPublication(nullptr, &digest, &sequence) == PublicationVerdict::Accepted &&
+             UpdateKeepsTheKey(installer);
     }
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(

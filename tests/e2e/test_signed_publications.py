@@ -13,7 +13,9 @@ import hashlib
 import os
 import re
 import shutil
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -32,6 +34,7 @@ OTHER_KEY = 'Publication refused: bad signature'
 NO_SIGNATURE = 'Publication refused: no signature'
 ROLLBACK = 'Publication refused: older than the last one taken'
 EXPIRED = 'Publication refused: expired'
+KEY_DROPPED = 'Publication refused: its agent would carry no key'
 
 fields = kit.record_fields
 
@@ -47,6 +50,24 @@ def make_keys(folder, *names):
 
 
 log_texts = agents.log_texts
+
+
+def sign_by_hand(info, private_key, published, sequence):
+    """Signs `info` in the documented form without the builder, which
+    refuses what the scenario needs signed."""
+    with open(info, 'rb') as f:
+        text = f.read()
+    with open(published, 'rb') as f:
+        sha = hashlib.sha256(f.read()).hexdigest().upper()
+    if not text.endswith(b'\n'):
+        text += b'\r\n'
+    text += (b'[Publication]\r\nSHA256=%s\r\nSequence=%018d\r\nExpires=%018d\r\n'
+             % (sha.encode(), sequence, int(time.time()) + 30 * 86400))
+    signature = subprocess.run(['openssl', 'dgst', '-sha256', '-sign', private_key],
+                               input=text, stdout=subprocess.PIPE, check=True).stdout
+    with open(info, 'wb') as f:
+        f.write(text + b'[Signature]\r\nRSA-SHA256=' + signature.hex().upper().encode() +
+                b'\r\n')
 
 
 def digest(path):
@@ -189,6 +210,8 @@ class SignedUpdates(update_kit.UpdateScenario):
         setup3 = self.release('Setup3.exe', 3)
         # The publisher's token, another run entry and key: runs when taken.
         evil = self.release('Evil.exe', 2, 'intruder', tail=' /evil')
+        # The publisher's own installer, built without a key.
+        keyless = self.release('Keyless.exe', 2, None)
         sizes = {os.path.getsize(p) for p in (setup2, setup3, evil)}
         self.assertLess(max(sizes) - min(sizes), 100, 'the size check would stop them first')
         self.start_agent()
@@ -227,6 +250,9 @@ class SignedUpdates(update_kit.UpdateScenario):
              lambda s: cut_signature(self.publish(setup2, 2, 10, stamp=s, served=evil)),
              NO_SIGNATURE),
             ('no signature', lambda s: self.publish(evil, 2, 10, None, stamp=s), NO_SIGNATURE),
+            ('an installer whose agent would carry no key',
+             lambda s: sign_by_hand(self.publish(keyless, 2, 10, None, stamp=s),
+                                    self.keys['publisher'][0], keyless, 10), KEY_DROPPED),
             ('a genuine signature spelled otherwise',
              lambda s: respell_signature(self.publish(setup2, 2, 10, stamp=s)), NO_SIGNATURE),
             ('an older publication replayed', lambda s: self.publish(setup3, 3, 3, stamp=s),

@@ -387,7 +387,7 @@ TEST_F(PackCommands, BuildsFromRawListFilesAndInspects) {
     written_.push_back(Path("out.exe"));
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("out.exe"), "--update-list",
                    Path("update.lst"), "--lang-list", Path("lang.lst"), "--append-file",
-                   Path("sig.bin"), "--append-bytes", "2", "--no-run-entry"}),
+                   Path("sig.bin"), "--append-bytes", "2", "--no-run-entry", "--unsigned"}),
               0)
         << error_;
 

@@ -77,7 +77,7 @@ TEST_F(Publisher, NamesAndTextsAreStoredInTheCodePage) {
     ASSERT_EQ(mkdir(Path("app/Caf\xC3\xA9 M\xC3\xBCnster").c_str(), 0755), 0);
     Write("app/Caf\xC3\xA9 M\xC3\xBCnster/\xC3\x84rger.txt", "x");
     ASSERT_EQ(Build("out.exe", {"--run", "setup.exe /InstallTo=\"C:\\My \xC3\x84pp\"",
-                                "--update-base-url", "http://h/\xC3\xA9t\xC3\xA9"}),
+                                "--update-base-url", "http://h/\xC3\xA9t\xC3\xA9", "--unsigned"}),
               0)
         << error_;
     std::string report;

@@ -67,10 +67,16 @@ class Publication : public testing::Test {
     void SetUp() override {
         prefix_ = fixtures::UniqueTempPrefix("publication");
         installer_ = prefix_ + "Setup2.exe";
-        WriteFile(installer_, "the new installer");
+        std::string err;
+        ASSERT_EQ(RunPackCaptured({"build", "--stub", FakeStub(), "--out", installer_,
+                                   "--auto-update-prog", "--sign-key", Key("mine.key")},
+                                  nullptr, &err),
+                  0)
+            << err;
     }
     void TearDown() override {
-        for (const char* file : {"Setup2.exe", "Editor.info", "Other.exe"})
+        for (const char* file :
+             {"Setup2.exe", "Editor.info", "Other.exe", "stub.exe", "Keyless.exe"})
             std::remove((prefix_ + file).c_str());
     }
 
@@ -117,7 +123,7 @@ TEST_F(Publication, TheBuilderSignsWhatTheAgentAccepts) {
     SignedDescriptor d;
     ASSERT_TRUE(ParseSignedDescriptor(content, &d));
     EXPECT_EQ(d.sequence, 7);
-    EXPECT_EQ(d.sha256, Sha256Of("the new installer"));
+    EXPECT_EQ(d.sha256, Sha256Of(ReadFile(installer_)));
     EXPECT_EQ(d.signedPart + SignatureSection(d.signature), content);
     // The descriptor's own keys come first, untouched.
     EXPECT_EQ(d.signedPart.find("[NewSetup]"), 0u);
@@ -257,6 +263,50 @@ TEST_F(Publication, VerifyJudgesAsTheAgentDoes) {
     EXPECT_NE(out.find("expired"), std::string::npos) << out;
 }
 
+TEST_F(Publication, AnInstallerWhoseAgentWouldHoldNoKeyIsNeverPublished) {
+    const std::string keyless = prefix_ + "Keyless.exe";
+    const std::string info = prefix_ + "Editor.info";
+    std::string out, err;
+    ASSERT_EQ(RunPackCaptured({"build", "--stub", FakeStub(), "--out", keyless, "--update-base-url",
+                               "http://example.invalid/u", "--no-run-entry", "--unsigned"},
+                              &out, &err),
+              0)
+        << err;
+    // An address to update from makes an agent-bearing installer.
+    EXPECT_EQ(RunPackCaptured({"build", "--stub", FakeStub(), "--out", keyless, "--update-base-url",
+                               "http://example.invalid/u", "--no-run-entry"},
+                              &out, &err),
+              2);
+    EXPECT_NE(err.find("--unsigned"), std::string::npos) << err;
+    const std::vector<std::string> describe = {
+        "info", "--out", info, "--version", "2", "--base-url", "u", "--installer", keyless};
+    std::vector<std::string> signing = describe;
+    signing.insert(signing.end(), {"--sign-key", Key("mine.key")});
+    EXPECT_EQ(RunPackCaptured(signing, &out, &err), 1);
+    EXPECT_NE(err.find("carries no update key"), std::string::npos) << err;
+    // Signed all the same, by a publisher's own tooling.
+    ASSERT_EQ(RunPackCaptured(describe, &out, &err), 0) << err;
+    std::string descriptor = ReadFile(info), signature;
+    descriptor += PublicationBlock(Sha256Of(ReadFile(keyless)), 8, 4000000000LL);
+    ASSERT_TRUE(SignWithPem(ReadFile(Key("mine.key")), descriptor, &signature, &err)) << err;
+    WriteFile(info, descriptor + SignatureSection(signature));
+    EXPECT_EQ(RunPackCaptured({"verify", "--package", installer_, info, keyless}, &out, &err), 1);
+    EXPECT_NE(out.find(PublicationRefusal(PublicationVerdict::KeyDropped)), std::string::npos)
+        << out;
+    // A key of its own, another than the agent's, is a rotation.
+    const std::string rotated = prefix_ + "Other.exe";
+    ASSERT_EQ(RunPackCaptured({"build", "--stub", FakeStub(), "--out", rotated,
+                               "--auto-update-prog", "--sign-key", Key("other.key")},
+                              &out, &err),
+              0)
+        << err;
+    signing = {"info",        "--out", info,         "--version",    "2", "--base-url", "u",
+               "--installer", rotated, "--sign-key", Key("mine.key")};
+    ASSERT_EQ(RunPackCaptured(signing, &out, &err), 0) << err;
+    EXPECT_EQ(RunPackCaptured({"verify", "--package", installer_, info, rotated}, &out, &err), 0)
+        << out;
+}
+
 TEST_F(Publication, ADescriptorExpiredOnWritingIsNamedAsSuch) {
     const std::string info = prefix_ + "Editor.info";
     for (const char* days : {"30", "-1"}) {
@@ -319,9 +369,9 @@ TEST_F(Publication, ASignedWebInstallerPinsItsFullInstaller) {
     args.insert(args.end(), {"--web-setup-file", installer_});
     ASSERT_EQ(RunPackCaptured(args, &out, &err), 0) << err;
     const TGFileInfo info(web);
-    EXPECT_EQ(info.GetWebSetupDigest(), BytesToHex(Sha256Of("the new installer")));
+    EXPECT_EQ(info.GetWebSetupDigest(), BytesToHex(Sha256Of(ReadFile(installer_))));
     EXPECT_EQ(info.GetWebPublisherKey(), KeyItem("mine.pub"));
-    EXPECT_EQ(info.GetWebSetupSize(), "17");
+    EXPECT_EQ(info.GetWebSetupSize(), std::to_string(ReadFile(installer_).size()));
     EXPECT_EQ(RunPackCaptured({"verify", "--package", web, installer_}, &out, &err), 1)
         << out; // no token in the file: refused
     std::remove(stub.c_str());

@@ -1,6 +1,7 @@
 #include "signing_commands.h"
 
 #include <ctime>
+#include <map>
 
 #include "descriptor_commands.h"
 #include "dos_time.h"
@@ -168,6 +169,14 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
         !SignWithPem(pem, std::string(), &signature, &error) ||
         !ReadWholeFile(published, &file, &error))
         return Report(err, "info", error, kExitRefused);
+    // An agent that holds a key installs the agent of this installer: one
+    // without a key would take any publication from then on.
+    const std::string installer = ValueOf(args, "--installer");
+    if (!installer.empty() && PublisherKeyBlob(TGFileInfo(installer).GetPublisherKey()).empty())
+        return Report(err, "info",
+                      installer + " carries no update key: the agent an update cuts from it "
+                                  "would take any publication; build it with --sign-key",
+                      kExitRefused);
     const int status = RunDescriptorCommand(args, style, out, err);
     if (status != 0 || outPath.empty()) return status;
     if (!ReadWholeFile(outPath, &descriptor, &error)) return Report(err, "info", error, 1);
@@ -299,6 +308,7 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
         return kExitRefused;
     }
     const bool matches = Sha256Of(bytes) == d.sha256;
+    const bool keeps = inform || !PublisherKeyBlob(TGFileInfo(filePath).GetPublisherKey()).empty();
     const bool token =
         packagePath.empty() || (inform ? SameAgentTokenInText(package, bytes)
                                        : SameAgentToken(package, TGFileInfo(filePath)));
@@ -313,9 +323,10 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
                      QuoteText(published.DownloadURL_INFORM()).c_str());
     const std::string verdict = !matches ? PublicationRefusal(PublicationVerdict::WrongFile)
                                 : !token ? "refused: Bad Secret Token!"
+                                : !keeps ? PublicationRefusal(PublicationVerdict::KeyDropped)
                                          : "accepted";
     std::fprintf(out, "Verdict: %s\n", verdict.c_str());
-    return matches && token ? 0 : kExitRefused;
+    return matches && token && keeps ? 0 : kExitRefused;
 }
 
 } // namespace
@@ -356,7 +367,12 @@ bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std
 
 bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::string* error) {
     const PackageDescription& p = build->package;
-    const bool agent = p.createAgent != 0 || p.autoUpdateProg != 0;
+    // Where to update from and under which name make an agent of the
+    // installer once an update cuts one from it: it needs a key as much as
+    // one built with the flags. A token alone serves web installers too.
+    const std::map<int, std::string>& items = build->updateItems;
+    const bool agent = p.createAgent != 0 || p.autoUpdateProg != 0 || items.count(0) ||
+                       items.count(1) || items.count(2) || !build->updateListFile.empty();
     const bool web = p.webInstaller != 0;
     if (!signing.keyFile.empty() && signing.unsignedWanted)
         return Fail(error, "--sign-key cannot be combined with --unsigned");
