@@ -59,6 +59,15 @@ bool UpperHexToBytes(const char* hex, size_t length, Text* bytes) {
            std::memcmp(BytesToHex(*bytes).data(), hex, length) == 0;
 }
 
+// The product section stands whole right before the publication block.
+bool SignedFor(const Text& signedPart, const Text& product) {
+    const size_t block = TailSize() - kSignatureSectionSize;
+    if (signedPart.size() < block + product.size()) return false;
+    const size_t at = signedPart.size() - block - product.size();
+    return (at == 0 || signedPart[at - 1] == '\n') &&
+           SameTextIgnoreCase(signedPart.substr(at, product.size()), product);
+}
+
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = char(c | 0x20);
@@ -119,6 +128,10 @@ bool ParseSignedDescriptor(const Text& content, SignedDescriptor* out) {
            UpperHexToBytes(fields[3], 2 * kSignatureSize, &out->signature);
 }
 
+Text ProductSection(const Text& agentName, const Text& descriptorName) {
+    return FillText("[Product]\r\nAgent=%\r\nDescriptor=%\r\n", agentName, descriptorName);
+}
+
 Text PublicationBlock(const Text& sha256, int64_t sequence, int64_t expires) {
     const Text literals(kTailLiterals);
     return literals.substr(0, kSequenceAt) + BytesToHex(sha256) + literals.substr(kSequenceAt, 11) +
@@ -130,8 +143,8 @@ Text SignatureSection(const Text& signature) {
     return Text(kTailLiterals).substr(kSignatureAt, 24) + BytesToHex(signature) + "\r\n";
 }
 
-PublicationCheck CheckPublication(const Text& keyItem, const Text& content, int64_t lastSequence,
-                                  int64_t now, SignatureVerifier verify) {
+PublicationCheck CheckPublication(const Text& keyItem, const Text& product, const Text& content,
+                                  int64_t lastSequence, int64_t now, SignatureVerifier verify) {
     PublicationCheck check;
     const Text blob = PublisherKeyBlob(keyItem);
     PublicationVerdict& verdict = check.verdict;
@@ -144,6 +157,8 @@ PublicationCheck CheckPublication(const Text& keyItem, const Text& content, int6
              signature != SignatureCheck::Valid)
         verdict = signature == SignatureCheck::Unavailable ? PublicationVerdict::NoCrypto
                                                            : PublicationVerdict::BadSignature;
+    else if (!product.empty() && !SignedFor(d.signedPart, product))
+        verdict = PublicationVerdict::OtherProduct;
     else if (d.sequence < lastSequence)
         verdict = PublicationVerdict::Replayed;
     else if (d.sequence == lastSequence)
@@ -167,6 +182,7 @@ Text PublicationRefusal(PublicationVerdict verdict) {
         "Publication refused: expired",
         "Publication refused: wrong SHA-256",
         "Publication refused: its agent would carry no key",
+        "Publication refused: for another product",
     };
     return verdict == PublicationVerdict::Accepted ? Text() : Text(kReasons[int(verdict) - 1]);
 }

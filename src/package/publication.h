@@ -5,6 +5,9 @@
 // and an expiry time:
 //
 //   ...the descriptor's sections...
+//   [Product]
+//   Agent=<the agent's file name>
+//   Descriptor=<the descriptor's file name>
 //   [Publication]
 //   SHA256=<64 hexadecimal digits>
 //   Sequence=<18 decimal digits>
@@ -12,7 +15,8 @@
 //   [Signature]
 //   RSA-SHA256=<768 hexadecimal digits: RSA-3072, PKCS#1 v1.5, big-endian>
 //
-// every line ending in CR LF: a tail of fixed size, read from the end. The
+// every line ending in CR LF: a tail of fixed size, read from the end, after
+// the product it is for (agents that predate the product read past it). The
 // builder writes it, the agent and the builder's verify command read it
 // with the same code.
 #pragma once
@@ -59,6 +63,7 @@ struct SignedDescriptor {
 bool ParseSignedDescriptor(const Text& content, SignedDescriptor* out);
 
 // The builder's side of the same format.
+Text ProductSection(const Text& agentName, const Text& descriptorName);
 Text PublicationBlock(const Text& sha256, int64_t sequence, int64_t expires);
 Text SignatureSection(const Text& signature);
 
@@ -79,8 +84,9 @@ enum class PublicationVerdict {
     Replayed,     // a sequence below the last accepted one
     Applied,      // the sequence of the publication last acted on
     Expired,
-    WrongFile,  // a file without the signed SHA-256
-    KeyDropped, // an installer whose agent would carry no key
+    WrongFile,    // a file without the signed SHA-256
+    KeyDropped,   // an installer whose agent would carry no key
+    OtherProduct, // signed for another agent or descriptor name
 };
 
 struct PublicationCheck {
@@ -89,10 +95,12 @@ struct PublicationCheck {
 };
 
 // Everything is checked before any key of the descriptor is read: the
-// signature, then the sequence against the last accepted one, then the
-// expiry against `now` (seconds since 1970, UTC).
-PublicationCheck CheckPublication(const Text& keyItem, const Text& content, int64_t lastSequence,
-                                  int64_t now, SignatureVerifier verify);
+// signature, then the product (`product`: the checker's ProductSection,
+// names compared as Windows does; empty: not checked), then the sequence
+// against the last accepted one, then the expiry against `now` (seconds
+// since 1970, UTC).
+PublicationCheck CheckPublication(const Text& keyItem, const Text& product, const Text& content,
+                                  int64_t lastSequence, int64_t now, SignatureVerifier verify);
 
 // Why a publication is refused, for the log; empty when it is accepted.
 Text PublicationRefusal(PublicationVerdict verdict);

@@ -26,7 +26,8 @@ PublicationVerdict Refused(PublicationVerdict verdict, bool forFile) {
 
 PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest,
                                          int64_t* sequence) {
-    const Text key = OwnDescriptor().GetPublisherKey();
+    const TGFileInfo& own = OwnDescriptor();
+    const Text key = own.GetPublisherKey();
     if (key.empty()) return PublicationVerdict::Accepted;
     // Seconds since 1970-01-01 UTC: expiry does not follow the local clock.
     FILETIME now;
@@ -40,7 +41,8 @@ PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest
         content = &stored;
     }
     const PublicationCheck check = CheckPublication(
-        key, *content, AgentInstalledDescriptor().PublicationSequence(), utc, PlatformVerify);
+        key, ProductSection(own.GetAgentExeName(), own.GetInfoFileName()), *content,
+        AgentInstalledDescriptor().PublicationSequence(), utc, PlatformVerify);
     PublicationVerdict verdict = check.verdict;
     if (verdict == PublicationVerdict::Accepted && digest && *digest != check.descriptor.sha256)
         verdict = PublicationVerdict::WrongFile;

@@ -35,6 +35,7 @@ NO_SIGNATURE = 'Publication refused: no signature'
 ROLLBACK = 'Publication refused: older than the last one taken'
 EXPIRED = 'Publication refused: expired'
 KEY_DROPPED = 'Publication refused: its agent would carry no key'
+OTHER_PRODUCT = 'Publication refused: for another product'
 
 fields = kit.record_fields
 
@@ -53,14 +54,15 @@ log_texts = agents.log_texts
 
 
 def sign_by_hand(info, private_key, published, sequence):
-    """Signs `info` in the documented form without the builder, which
-    refuses what the scenario needs signed."""
+    """Signs `info` for the scenario's product in the documented form
+    without the builder, which refuses what the scenario needs signed."""
     with open(info, 'rb') as f:
         text = f.read()
     with open(published, 'rb') as f:
         sha = hashlib.sha256(f.read()).hexdigest().upper()
     if not text.endswith(b'\n'):
         text += b'\r\n'
+    text += b'[Product]\r\nAgent=%s\r\nDescriptor=Editor.info\r\n' % AGENT.encode()
     text += (b'[Publication]\r\nSHA256=%s\r\nSequence=%018d\r\nExpires=%018d\r\n'
              % (sha.encode(), sequence, int(time.time()) + 30 * 86400))
     signature = subprocess.run(['openssl', 'dgst', '-sha256', '-sign', private_key],
@@ -86,9 +88,9 @@ class SignedUpdates(update_kit.UpdateScenario):
 
     # The publisher's side.
 
-    def release(self, name, version, key='publisher', tail='', token=TOKEN):
-        """An installer of `version` whose agent carries `key` (None:
-        built unsigned)."""
+    def release(self, name, version, key='publisher', tail='', token=TOKEN, agent=AGENT):
+        """An installer of `version` whose agent `agent` carries `key`
+        (None: built unsigned)."""
         payload = os.path.join(self.folder, 'payload-' + name)
         os.makedirs(payload)
         shutil.copy(z.testkit('sample_app'), os.path.join(payload, APP))
@@ -101,7 +103,7 @@ class SignedUpdates(update_kit.UpdateScenario):
                    z.win_path(self.app), '--probe-interval', '86400')
         out = os.path.join(self.folder, name)
         signing = ('--sign-key', self.keys[key][0]) if key else ('--unsigned',)
-        kit.build_installer(out, payload, '--create-agent', '--agent-name', AGENT,
+        kit.build_installer(out, payload, '--create-agent', '--agent-name', agent,
                             '--info-file', 'Editor.info', '--update-base-url',
                             self.server.url('upd'), '--agent-token-text', token, '--agent-log',
                             *signing, tail=('/InstallTo=' + z.win_path(self.app) + tail))
@@ -210,8 +212,10 @@ class SignedUpdates(update_kit.UpdateScenario):
         setup3 = self.release('Setup3.exe', 3)
         # The publisher's token, another run entry and key: runs when taken.
         evil = self.release('Evil.exe', 2, 'intruder', tail=' /evil')
-        # The publisher's own installer, built without a key.
+        # The publisher's own installer, built without a key, and another
+        # product of the publisher's, with the same key and token.
         keyless = self.release('Keyless.exe', 2, None)
+        viewer = self.release('Viewer.exe', 2, agent='ViewerAgent.exe')
         sizes = {os.path.getsize(p) for p in (setup2, setup3, evil)}
         self.assertLess(max(sizes) - min(sizes), 100, 'the size check would stop them first')
         self.start_agent()
@@ -250,6 +254,8 @@ class SignedUpdates(update_kit.UpdateScenario):
              lambda s: cut_signature(self.publish(setup2, 2, 10, stamp=s, served=evil)),
              NO_SIGNATURE),
             ('no signature', lambda s: self.publish(evil, 2, 10, None, stamp=s), NO_SIGNATURE),
+            ('another product\'s genuine publication',
+             lambda s: self.publish(viewer, 2, 10, stamp=s), OTHER_PRODUCT),
             ('an installer whose agent would carry no key',
              lambda s: sign_by_hand(self.publish(keyless, 2, 10, None, stamp=s),
                                     self.keys['publisher'][0], keyless, 10), KEY_DROPPED),
@@ -346,7 +352,8 @@ class SignedInformPages(unittest.TestCase):
             f.write(served[:-1] + b'!' if changed else served)
         z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version', '5',
                '--base-url', self.server.url('upd'), '--inform-file', inform,
-               '--inform-url', address, '--sign-key', self.keys['publisher'][0])
+               '--inform-url', address, '--sign-key', self.keys['publisher'][0],
+               '--product-of', self.agent)
 
     def shown(self):
         """Starts the agent; the dialog's texts once it is up."""

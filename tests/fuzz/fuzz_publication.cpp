@@ -25,6 +25,10 @@ Text SomeKeyItem() {
     return BytesToHex(blob);
 }
 
+Text Product() {
+    return ProductSection("Agent.exe", "Editor.info");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,15 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (SignatureCheck fixed :
          {SignatureCheck::Valid, SignatureCheck::Invalid, SignatureCheck::Unavailable}) {
         answer = fixed;
-        const PublicationCheck check = CheckPublication(key, input, 5, 1000, FixedAnswer);
+        const PublicationCheck check =
+            CheckPublication(key, Product(), input, 5, 1000, FixedAnswer);
         if (check.verdict == PublicationVerdict::Accepted) {
             FUZZ_CHECK(answer == SignatureCheck::Valid);
             FUZZ_CHECK(check.descriptor.sequence > 5 && check.descriptor.expires >= 1000);
+            // Only a publication for this product is taken.
+            FUZZ_CHECK(PosIgnoreCase(Product(), check.descriptor.signedPart) > 0);
         }
         if (answer != SignatureCheck::Valid)
             FUZZ_CHECK(check.verdict != PublicationVerdict::Accepted);
         // A damaged key refuses whatever the descriptor holds.
-        FUZZ_CHECK(CheckPublication(input, input, 0, 0, FixedAnswer).verdict ==
+        FUZZ_CHECK(CheckPublication(input, Text(), input, 0, 0, FixedAnswer).verdict ==
                        PublicationVerdict::BadKey ||
                    !blob.empty());
     }

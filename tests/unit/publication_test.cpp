@@ -128,7 +128,7 @@ TEST_F(Publication, TheBuilderSignsWhatTheAgentAccepts) {
     // The descriptor's own keys come first, untouched.
     EXPECT_EQ(d.signedPart.find("[NewSetup]"), 0u);
     const int64_t now = d.expires - 60;
-    EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), content, 6, now, OpenSslVerify).verdict,
+    EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), Text(), content, 6, now, OpenSslVerify).verdict,
               PublicationVerdict::Accepted);
 }
 
@@ -165,7 +165,8 @@ TEST_F(Publication, EveryDamageOrReplayIsRefused) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(
-            CheckPublication(KeyItem("mine.pub"), c.content, c.last, c.now, OpenSslVerify).verdict,
+            CheckPublication(KeyItem("mine.pub"), Text(), c.content, c.last, c.now, OpenSslVerify)
+                .verdict,
             c.verdict)
             << c.name;
     }
@@ -200,20 +201,61 @@ TEST_F(Publication, OnlyTheBuildersSpellingIsRead) {
     for (const std::string& r : respelled) {
         ASSERT_EQ(r.size(), content.size());
         EXPECT_FALSE(ParseSignedDescriptor(r, &d)) << r.substr(sequence - 9);
-        EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), r, 0, 0, AlwaysValid).verdict,
+        EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), Text(), r, 0, 0, AlwaysValid).verdict,
                   PublicationVerdict::Unsigned);
     }
+}
+
+TEST_F(Publication, APublicationIsForTheProductItWasSignedFor) {
+    const std::string content = Signed("mine", "7", "30");
+    const TGFileInfo installer(installer_);
+    const Text mine = ProductSection(installer.GetAgentExeName(), installer.GetInfoFileName());
+    EXPECT_NE(content.find(mine + "[Publication]"), std::string::npos) << content;
+    SignedDescriptor d;
+    ASSERT_TRUE(ParseSignedDescriptor(content, &d));
+    const struct {
+        Text product;
+        PublicationVerdict verdict;
+    } cases[] = {
+        {mine, PublicationVerdict::Accepted},
+        {UpperCaseAscii(mine), PublicationVerdict::Accepted}, // names as Windows compares them
+        {ProductSection("Viewer.exe", installer.GetInfoFileName()),
+         PublicationVerdict::OtherProduct},
+        {ProductSection(installer.GetAgentExeName(), "Viewer.info"),
+         PublicationVerdict::OtherProduct},
+        {ProductSection(installer.GetAgentExeName(), ""), PublicationVerdict::OtherProduct},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckPublication(KeyItem("mine.pub"), c.product, content, 0, d.expires - 60,
+                                   OpenSslVerify)
+                      .verdict,
+                  c.verdict)
+            << c.product;
+    // verify --package judges by that package's names.
+    const std::string viewer = prefix_ + "Other.exe";
+    std::string out, err;
+    ASSERT_EQ(RunPackCaptured({"build", "--stub", FakeStub(), "--out", viewer, "--auto-update-prog",
+                               "--agent-name", "Viewer.exe", "--sign-key", Key("mine.key")},
+                              &out, &err),
+              0)
+        << err;
+    const std::string info = prefix_ + "Editor.info";
+    EXPECT_EQ(RunPackCaptured({"verify", "--package", viewer, info, installer_}, &out, &err), 1);
+    EXPECT_NE(out.find(PublicationRefusal(PublicationVerdict::OtherProduct)), std::string::npos)
+        << out;
+    EXPECT_EQ(RunPackCaptured({"verify", "--package", installer_, info, installer_}, &out, &err), 0)
+        << out;
 }
 
 TEST_F(Publication, AKeyThatCannotVerifyRefusesEverything) {
     const std::string content = Signed("mine", "7", "30");
     const std::string item = KeyItem("mine.pub");
-    EXPECT_EQ(CheckPublication(item, content, 0, 0, NoCryptography).verdict,
+    EXPECT_EQ(CheckPublication(item, Text(), content, 0, 0, NoCryptography).verdict,
               PublicationVerdict::NoCrypto);
     std::string damagedKey = item;
     damagedKey[1] = '7'; // the blob's type
     for (const std::string& key : {damagedKey, item.substr(2), item + "00", std::string("zz")})
-        EXPECT_EQ(CheckPublication(key, content, 0, 0, AlwaysValid).verdict,
+        EXPECT_EQ(CheckPublication(key, Text(), content, 0, 0, AlwaysValid).verdict,
                   PublicationVerdict::BadKey);
     EXPECT_FALSE(PublicationRefusal(PublicationVerdict::NoCrypto).empty());
 }
@@ -287,7 +329,9 @@ TEST_F(Publication, AnInstallerWhoseAgentWouldHoldNoKeyIsNeverPublished) {
     // Signed all the same, by a publisher's own tooling.
     ASSERT_EQ(RunPackCaptured(describe, &out, &err), 0) << err;
     std::string descriptor = ReadFile(info), signature;
-    descriptor += PublicationBlock(Sha256Of(ReadFile(keyless)), 8, 4000000000LL);
+    const TGFileInfo agent(installer_);
+    descriptor += ProductSection(agent.GetAgentExeName(), agent.GetInfoFileName()) +
+                  PublicationBlock(Sha256Of(ReadFile(keyless)), 8, 4000000000LL);
     ASSERT_TRUE(SignWithPem(ReadFile(Key("mine.key")), descriptor, &signature, &err)) << err;
     WriteFile(info, descriptor + SignatureSection(signature));
     EXPECT_EQ(RunPackCaptured({"verify", "--package", installer_, info, keyless}, &out, &err), 1);

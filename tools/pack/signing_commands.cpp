@@ -137,8 +137,9 @@ int RunKeygen(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
 // "info" writes it, then the publication block and the signature.
 int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::FILE* out,
                   std::FILE* err) {
-    std::string keyFile, sequenceText, daysText, error;
+    std::string keyFile, sequenceText, daysText, productOf, error;
     if (!TakeValue(&args, "--sign-key", &keyFile, &error) ||
+        !TakeValue(&args, "--product-of", &productOf, &error) ||
         !TakeValue(&args, "--sequence", &sequenceText, &error) ||
         !TakeValue(&args, "--expires-days", &daysText, &error))
         return Report(err, "info", error, kExitUsage);
@@ -177,11 +178,23 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
                       installer + " carries no update key: the agent an update cuts from it "
                                   "would take any publication; build it with --sign-key",
                       kExitRefused);
+    // The product is named by its agent: an installer names its own; an
+    // inform page is for the agents of the package --product-of names.
+    if (productOf.empty()) productOf = installer;
+    const TGFileInfo product(productOf);
+    if (!product.HasPackage())
+        return Report(err, "info",
+                      productOf.empty()
+                          ? "a signed inform page names its product: give --product-of "
+                            "INSTALLER (any installer or agent of the product)"
+                          : productOf + " carries no package to name the product by",
+                      kExitUsage);
     const int status = RunDescriptorCommand(args, style, out, err);
     if (status != 0 || outPath.empty()) return status;
     if (!ReadWholeFile(outPath, &descriptor, &error)) return Report(err, "info", error, 1);
     if (!descriptor.empty() && descriptor.back() != '\n') descriptor += "\r\n";
-    descriptor += PublicationBlock(Sha256Of(file), sequence, now + days * kDay);
+    descriptor += ProductSection(product.GetAgentExeName(), product.GetInfoFileName()) +
+                  PublicationBlock(Sha256Of(file), sequence, now + days * kDay);
     if (!SignWithPem(pem, descriptor, &signature, &error))
         return Report(err, "info", keyFile + ": " + error, kExitRefused);
     descriptor += SignatureSection(signature);
@@ -280,7 +293,12 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
         return Report(err, "verify", error, kExitRefused);
     IniText installedFile(installedText);
     const int64_t last = InstalledDescriptor(installedFile).PublicationSequence();
-    const PublicationCheck check = CheckPublication(key, content, last, now, OpenSslVerify);
+    // With --key alone the agent's names are unknown: the product is not checked.
+    const Text product = packagePath.empty()
+                             ? Text()
+                             : ProductSection(package.GetAgentExeName(), package.GetInfoFileName());
+    const PublicationCheck check =
+        CheckPublication(key, product, content, last, now, OpenSslVerify);
     const SignedDescriptor& d = check.descriptor;
     std::fprintf(out, "Key: %s\n", Fingerprint(key).c_str());
     if (check.verdict != PublicationVerdict::Unsigned &&
@@ -438,18 +456,24 @@ Signing your publications (the Linux zelkor-pack; see README):
       puts the public key of KEY (BASE.key or BASE.pub) into the package
       (update item 5; a web installer also web item 5 and, from
       --web-setup-file, the SHA-256 of the only full installer it takes in
-      web item 6). An agent (--create-agent, --auto-update-prog) or a web
-      installer is built without a key only with --unsigned
+      web item 6). An agent (--create-agent, --auto-update-prog, or an
+      installer with --agent-name, --info-file, --update-base-url or
+      --update-list) or a web installer is built without a key only with
+      --unsigned
   zelkor-pack info ... --sign-key BASE.key [--sequence N] [--expires-days D]
-      signs the descriptor: its SHA-256 of --installer or --inform-file,
-      sequence N (default: the time in seconds since 1970, or
-      SOURCE_DATE_EPOCH; it must grow with every publication) and expiry
-      (default 30 days from then; a negative D writes one that has expired)
+                   [--product-of INSTALLER]
+      signs the descriptor: the product it is for (the agent and descriptor
+      names of --installer, or for an inform page of --product-of), the
+      SHA-256 of --installer or --inform-file, sequence N (default: the
+      time in seconds since 1970, or SOURCE_DATE_EPOCH; it must grow with
+      every publication) and expiry (default 30 days from then; a negative
+      D writes one that has expired). An installer without a key is refused
   zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
                      FILE.original] [--now SECONDS] DESCRIPTOR [FILE]
   zelkor-pack verify --package WEBSETUP.exe FULLSETUP.exe
       checks a publication as the agent (or web installer) will:
-      signature, sequence against the installed descriptor, expiry, the
+      signature, product (with --package), sequence against the installed
+      descriptor, expiry, a key in the installer's agent, the
       file's SHA-256 (FILE, or the file the descriptor names beside it) and
       token. Exit status 0 when it would be taken, 1 when refused
 )";
