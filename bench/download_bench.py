@@ -104,9 +104,10 @@ class DownloadBench:
                 shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
 
     def transfer(self, server, agent, who):
-        """The time of the first request of `agent` for the installer, and
-        the bytes sent per request; fails loudly when the installer's bytes
-        were sent more than once."""
+        """The times of the first request of `agent` (None: anyone's) for
+        the installer and of its first that took more than a byte, and the
+        bytes sent per request; fails loudly when the installer's bytes were
+        sent more than once."""
         found = [r for r in server.requests('/' + FULL) if agent in (None, r['agent'])]
         if not found:
             raise RuntimeError('no download request of %s reached the server' % agent)
@@ -116,7 +117,8 @@ class DownloadBench:
             raise RuntimeError('%s fetched the installer more than once: %s' % (
                 who, ', '.join('%s %s: %d bytes' % (r['agent'], r['range'] or 'whole', n)
                                for r, n in zip(found, sent))))
-        return found[0]['time'], [[r['range'], n] for r, n in zip(found, sent)]
+        body = next((r['time'] for r, n in zip(found, sent) if n > 1), found[-1]['time'])
+        return found[0]['time'], body, [[r['range'], n] for r, n in zip(found, sent)]
 
     def local_run(self, run):
         """The full installer run where it lies, "/hide", process start to exit."""
@@ -156,8 +158,11 @@ class DownloadBench:
         whole = time.time() - start
         if status != 0:
             raise RuntimeError('the web install ended with %d' % status)
-        first, sent = self.transfer(server, None, 'the web installer')
-        return {'seconds': arrived - first, 'whole_seconds': whole, 'sent': sent}
+        first, _, sent = self.transfer(server, None, 'the web installer')
+        # Where the whole run goes: before the first request, the transfer,
+        # after it (checks, extraction, the run entry, clean-up).
+        return {'seconds': arrived - first, 'whole_seconds': whole, 'sent': sent,
+                'to_request_seconds': first - start, 'after_seconds': start + whole - arrived}
 
     def agent_download(self, server, name, run):
         folder = os.path.join(self.work, 'agent-%s' % name)
@@ -192,9 +197,10 @@ class DownloadBench:
                 subprocess.run([self.z.WINE, 'taskkill', '/F', '/IM', image],
                                env=self.z.wine_env(), stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # From the size query, the agent's first request for the installer.
-        first, sent = self.transfer(server, None, 'the agent')
-        return {'seconds': arrived - first, 'to_run_seconds': started - first, 'sent': sent}
+        # The download from its request; the update from the size query,
+        # the agent's first request for the installer.
+        first, body, sent = self.transfer(server, None, 'the agent')
+        return {'seconds': arrived - body, 'to_run_seconds': started - first, 'sent': sent}
 
     def curl(self, server, name, run):
         out = os.path.join(self.work, 'curl-%s.bin' % name)
@@ -207,7 +213,7 @@ class DownloadBench:
         if os.path.getsize(out) != self.full_size:
             raise RuntimeError('curl fetched %d bytes' % os.path.getsize(out))
         os.remove(out)
-        return {'seconds': done - self.transfer(server, 'curl/' + self.curl_version, 'curl')[0]}
+        return {'seconds': done - self.transfer(server, 'curl/' + self.curl_version, 'curl')[1]}
 
     # ---- the runs --------------------------------------------------------
 
