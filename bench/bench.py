@@ -457,8 +457,11 @@ class Bench:
     @staticmethod
     def summarise_downloads(downloads):
         """Per line: each downloader's median time and rate, ours beside
-        curl's and beside the line's own rate."""
+        curl's and beside the line's own rate; the whole hidden web install
+        and the agent's update to its installer's run beside the local run
+        of the same installer plus the transfer at the line's rate."""
         size = downloads['size']
+        local = statistics.median(x['whole_seconds'] for x in downloads['local_runs'])
         lines = {}
         for line, by in downloads['runs'].items():
             figures = {}
@@ -466,14 +469,23 @@ class Bench:
                 seconds = statistics.median(x['seconds'] for x in runs)
                 figures[who] = {'seconds': round(seconds, 3),
                                 'rate_mb_s': round(size / seconds / 1e6, 2)}
-            for who in ('web', 'agent'):
+                if 'sent' in runs[-1]:
+                    figures[who]['sent'] = runs[-1]['sent']
+            for who in ('web', 'web_hidden', 'agent'):
                 figures[who]['over_curl'] = round(
                     figures[who]['rate_mb_s'] / figures['curl']['rate_mb_s'], 3)
                 if line != 'loopback':
                     figures[who]['over_line'] = round(
                         figures[who]['rate_mb_s'] * 1e6 / downloads['line_rate'], 3)
-            figures['web']['whole_seconds'] = round(
-                statistics.median(x['whole_seconds'] for x in by['web']), 3)
+            for who in ('web', 'web_hidden'):
+                figures[who]['whole_seconds'] = round(
+                    statistics.median(x['whole_seconds'] for x in by[who]), 3)
+            figures['agent']['to_run_seconds'] = round(
+                statistics.median(x['to_run_seconds'] for x in by['agent']), 3)
+            transfer = 0 if line == 'loopback' else 1.05 * size / downloads['line_rate']
+            figures['local_seconds'] = round(local, 3)
+            # The target: the local run, the transfer at the line's rate, 0.3 s.
+            figures['budget_seconds'] = round(local + transfer + 0.3, 3)
             lines[line] = figures
         return lines
 

@@ -3,12 +3,19 @@ and the update agent's download of the same installer, from a loopback server
 of the test kit and from the same server limited to 10 MB/s (a slower line),
 each beside curl on the same server, in bench.py's run and Wine session.
 
-A download is timed from the moment its request reaches the server (the
-server notes the time of each request) to the moment the downloaded file
-stands under its name: the stub renames its partial file when the last byte
-is written, curl has closed its file when it exits. The web installer runs as
-a user starts it (its window shown); the agent is the resident copy of a plain
-agent, taking a published update on its first probe."""
+A download is timed from the moment its first request for the installer
+reaches the server (the server notes the time of each request) to the moment
+the downloaded file stands under its name: the stub renames its partial file
+when the last byte is written, curl has closed its file when it exits. The
+web installer runs as a user starts it (its window shown) and hidden
+("/hide", timed whole from process start to exit, beside the local run of
+the same full installer); the agent is the resident copy of a plain agent,
+taking a published update on its first probe, timed also to the installer's
+run (its run entry, the memory probe, writes its file).
+
+The server counts the body bytes it sent per request: a download that
+fetched more than the installer's bytes once (the agent's one-byte size
+query aside) fails the bench."""
 import os
 import random
 import shutil
@@ -96,11 +103,31 @@ class DownloadBench:
                 path = os.path.join(temp, name)
                 shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
 
-    def request_time(self, server, agent):
-        found = [r['time'] for r in server.requests('/' + FULL) if r['agent'] == agent]
+    def transfer(self, server, agent, who):
+        """The times of the first request of `agent` (None: anyone's) for
+        the installer and of its first that took more than a byte, and the
+        bytes sent per request; fails loudly when the installer's bytes were
+        sent more than once."""
+        found = [r for r in server.requests('/' + FULL) if agent in (None, r['agent'])]
         if not found:
             raise RuntimeError('no download request of %s reached the server' % agent)
-        return found[-1]
+        sent = [r['sent'] or 0 for r in found]
+        # The agent's size query asks for one byte ("bytes=0-0").
+        if sum(sent) > self.full_size + 1:
+            raise RuntimeError('%s fetched the installer more than once: %s' % (
+                who, ', '.join('%s %s: %d bytes' % (r['agent'], r['range'] or 'whole', n)
+                               for r, n in zip(found, sent))))
+        body = next((r['time'] for r, n in zip(found, sent) if n > 1), found[-1]['time'])
+        return found[0]['time'], body, [[r['range'], n] for r, n in zip(found, sent)]
+
+    def local_run(self, run):
+        """The full installer run where it lies, "/hide", process start to exit."""
+        start = time.time()
+        status = self.z.run(self.full, '/hide', timeout=600)
+        whole = time.time() - start
+        if status != 0:
+            raise RuntimeError('the local run ended with %d' % status)
+        return {'whole_seconds': whole}
 
     @staticmethod
     def wait_for(path, process, timeout):
@@ -112,8 +139,8 @@ class DownloadBench:
             time.sleep(0.002)
         return time.time()
 
-    def web_install(self, server, name, run):
-        folder = os.path.join(self.work, 'web-%s' % name)
+    def web_install(self, server, name, run, hidden=False):
+        folder = os.path.join(self.work, 'web-%s%s' % (name, '-hidden' if hidden else ''))
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         exe = os.path.join(folder, 'websetup.exe')
@@ -125,14 +152,17 @@ class DownloadBench:
         server.clear_log()
         os.sync()
         start = time.time()
-        process = self.z.start(exe)
+        process = self.z.start(exe, *(['/hide'] if hidden else []))
         arrived = self.wait_for(os.path.join(self.temp_folder(), FULL), process, 600)
         status = process.wait(timeout=600)
         whole = time.time() - start
         if status != 0:
             raise RuntimeError('the web install ended with %d' % status)
-        seconds = arrived - self.request_time(server, 'HTTP_Connect_3')
-        return {'seconds': seconds, 'whole_seconds': whole}
+        first, _, sent = self.transfer(server, None, 'the web installer')
+        # Where the whole run goes: before the first request, the transfer,
+        # after it (checks, extraction, the run entry, clean-up).
+        return {'seconds': arrived - first, 'whole_seconds': whole, 'sent': sent,
+                'to_request_seconds': first - start, 'after_seconds': start + whole - arrived}
 
     def agent_download(self, server, name, run):
         folder = os.path.join(self.work, 'agent-%s' % name)
@@ -153,19 +183,24 @@ class DownloadBench:
                       '--program-name', 'Bench', '--target-dir', self.z.win_path(folder),
                       '--probe-interval', '0')
         server.clear_log()
+        ran = os.path.join(folder, 'probe-out.txt')
         os.sync()
         try:
-            if self.z.run(agent, timeout=120) != 0:
+            if self.z.run(agent, timeout=120,
+                          env={'ZELKOR_BENCH_PROBE_OUT': self.z.win_path(ran)}) != 0:
                 raise RuntimeError('the plain agent failed to start its copy')
             arrived = self.wait_for(os.path.join(folder, download), None, AGENT_PATIENCE_S)
+            started = self.wait_for(ran, None, AGENT_PATIENCE_S)
         finally:
             # Measured: the installer's run that would follow is not.
             for image in (agent_name, 'X_' + agent_name, download):
                 subprocess.run([self.z.WINE, 'taskkill', '/F', '/IM', image],
                                env=self.z.wine_env(), stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        seconds = arrived - self.request_time(server, 'HTTP_Connect_3')
-        return {'seconds': seconds}
+        # The download from its request; the update from the size query,
+        # the agent's first request for the installer.
+        first, body, sent = self.transfer(server, None, 'the agent')
+        return {'seconds': arrived - body, 'to_run_seconds': started - first, 'sent': sent}
 
     def curl(self, server, name, run):
         out = os.path.join(self.work, 'curl-%s.bin' % name)
@@ -178,7 +213,7 @@ class DownloadBench:
         if os.path.getsize(out) != self.full_size:
             raise RuntimeError('curl fetched %d bytes' % os.path.getsize(out))
         os.remove(out)
-        return {'seconds': done - self.request_time(server, 'curl/' + self.curl_version)}
+        return {'seconds': done - self.transfer(server, 'curl/' + self.curl_version, 'curl')[1]}
 
     # ---- the runs --------------------------------------------------------
 
@@ -188,16 +223,21 @@ class DownloadBench:
         self.curl_version = subprocess.run(['curl', '--version'], capture_output=True,
                                            text=True, check=True).stdout.split()[1]
         servers = {name: self.serve(name, rate) for name, rate in LINES}
-        results = {name: {'web': [], 'agent': [], 'curl': []} for name, _ in LINES}
+        results = {name: {'web': [], 'web_hidden': [], 'agent': [], 'curl': []}
+                   for name, _ in LINES}
+        local = []
         try:
             for run in range(runs):
                 print('bench: downloads, run %d of %d' % (run + 1, runs), flush=True)
+                local.append(self.local_run(run))
                 # Interleaved like the extraction runs, so that the load of
                 # the shared machine falls on every figure alike.
                 for name, _ in LINES:
                     server = servers[name]
                     results[name]['curl'].append(self.curl(server, name, run))
                     results[name]['web'].append(self.web_install(server, name, run))
+                    results[name]['web_hidden'].append(
+                        self.web_install(server, name, run, hidden=True))
                     results[name]['agent'].append(self.agent_download(server, name, run))
         finally:
             for server in servers.values():
@@ -205,4 +245,4 @@ class DownloadBench:
                 shutil.rmtree(server.root_folder, ignore_errors=True)
             self.clear_temp()
         return {'size': self.full_size, 'line_rate': LINE_RATE, 'curl': self.curl_version,
-                'runs': results}
+                'runs': results, 'local_runs': local}

@@ -66,26 +66,46 @@ def against_peer_rows(r):
 
 
 def download_rows(r):
-    """The downloads, ours beside curl's, per line."""
+    """The downloads, ours beside curl's, per line; then the whole runs
+    beside the local run of the same installer."""
     d = r['summary']['downloads']
     rate = r['downloads']['line_rate'] / 1e6
 
     def cell(f):
         return '%.1f MB/s (%s)' % (f['rate_mb_s'], seconds(f['seconds'] * 1000))
+
+    def both(value):
+        return '| %s | %s |' % (value(d['loopback']), value(d['line']))
+
+    def sent(f):
+        return ' + '.join('%s%s' % (count(n), '' if not where else ' (%s)' % where)
+                          for where, n in f['sent'])
     rows = []
     for who, what in (('web', 'Web installer (ours), its window shown'),
+                      ('web_hidden', 'Web installer (ours), `/hide`'),
                       ('agent', 'Update agent (ours), the resident copy'),
                       ('curl', '`curl %s`, the same server' % r['downloads']['curl'])):
-        rows.append('| %s | %s | %s |' % (what, cell(d['loopback'][who]), cell(d['line'][who])))
+        rows.append('| %s %s' % (what, both(lambda x: cell(x[who]))))
     for who, what in (('web', 'web installer'), ('agent', 'agent')):
-        rows.append('| Ours / curl, %s | %s | %s |' % (
-            what, ratio(d['loopback'][who]['over_curl']), ratio(d['line'][who]['over_curl'])))
+        rows.append('| Ours / curl, %s %s' % (what, both(lambda x: ratio(x[who]['over_curl']))))
     for who, what in (('web', 'web installer'), ('agent', 'agent')):
         rows.append('| **Ours / the line\'s %g MB/s, %s** | | **%s** |'
                     % (rate, what, ratio(d['line'][who]['over_line'])))
-    rows.append('| Web install, whole (download, checks, extraction, run, pauses) | %s | %s |'
-                % (seconds(d['loopback']['web']['whole_seconds'] * 1000),
-                   seconds(d['line']['web']['whole_seconds'] * 1000)))
+    for who, what in (('web', 'web installer'), ('agent', 'agent')):
+        rows.append('| Bytes sent by the server per request, %s %s' % (
+            what, both(lambda x: sent(x[who]))))
+    rows += [
+        '| Local run of the same full installer, `/hide` (process start to exit) %s'
+        % both(lambda x: seconds(x['local_seconds'] * 1000)),
+        '| **Web install, whole, `/hide`** (process start to exit) %s'
+        % both(lambda x: '**%s**' % seconds(x['web_hidden']['whole_seconds'] * 1000)),
+        '| Web install, whole, shown (its 0.3 s pause after the full bar included) %s'
+        % both(lambda x: seconds(x['web']['whole_seconds'] * 1000)),
+        '| **Agent update: first request for the installer to the installer\'s run** %s'
+        % both(lambda x: '**%s**' % seconds(x['agent']['to_run_seconds'] * 1000)),
+        '| Target: the local run + the transfer at 1.05 x the line\'s rate + 0.3 s %s'
+        % both(lambda x: seconds(x['budget_seconds'] * 1000)),
+    ]
     return rows
 
 
@@ -227,14 +247,17 @@ Notes.
 - Downloads: the test kit's HTTP server on 127.0.0.1 serves a full installer
   of 50 MB that does not compress (its payload random bytes, the probe as run
   entry), as it is and limited to 10 MB/s (MB = 1,000,000 bytes). A download
-  is timed from its request's arrival at the server to the file standing
-  under its own name: ours renames its partial file after the last byte,
-  curl has closed its file when it ends. The web installer runs shown, as a
-  double-click starts it; the agent is the resident copy of a plain agent
-  taking the published update on its first probe (it is ended once the
-  file is there). Ours reads while the window is answered between reads,
-  with reads of 10 to 256 KiB, each about a tenth of a second at most; the
-  whole web install keeps its pauses around the download (1.1 s).
+  is timed from its first request's arrival at the server to the file
+  standing under its own name: ours renames its partial file after the last
+  byte, curl has closed its file when it ends. The server counts the bytes
+  it sent per request, and the bench fails when a download fetched the
+  installer more than once. The web installer runs shown, as a
+  double-click starts it, and hidden (`/hide`); the agent is the resident
+  copy of a plain agent taking the published update on its first probe,
+  timed to the installer's run (it is ended then). Ours reads while the
+  window is answered between reads, with reads of 10 to 256 KiB, each about
+  a tenth of a second at most; a shown web install pauses 0.3 s on the full
+  bar, a hidden one not at all.
 - The machine is shared with other builds and tests: every figure moves
   with their load (the load average above), the downloads on loopback most,
   as the server, curl or the stub and Wine share two cores.

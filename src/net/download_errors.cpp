@@ -1,5 +1,7 @@
 #include "net/download_errors.h"
 
+#include "net/download_request.h"
+
 namespace zelkor {
 
 Text WinINetUnavailableError() {
@@ -16,6 +18,12 @@ Text FileNotFoundError(const Text& url) {
 
 Text DownloadAbortedError() {
     return "Download Aborted";
+}
+
+Text DownloadStalledError(const Text& url) {
+    return FillText("Download Stopped: nothing came for % seconds.<P>URL: %<P><P>Run Setup again "
+                    "to continue the download.",
+                    IntToText(kStalledAfterMs / 1000), url);
 }
 
 Text PageNotFoundError(const Text& url) {

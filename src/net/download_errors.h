@@ -10,6 +10,9 @@ Text ConnectionError(const Text& url);
 // No Content-Length, or one of 0 or less.
 Text FileNotFoundError(const Text& url);
 Text DownloadAbortedError();
+// The server stopped sending for kStalledAfterMs; the partial file stays
+// for the next run.
+Text DownloadStalledError(const Text& url);
 // An HTML error page came instead of the file.
 Text PageNotFoundError(const Text& url);
 

@@ -1,5 +1,7 @@
 #include "net/download_request.h"
 
+#include "net/partial_file.h"
+
 namespace zelkor {
 namespace {
 
@@ -33,14 +35,6 @@ bool Expect(const Text& text, size_t& at, char c) {
 
 } // namespace
 
-uint32_t DownloadOpenFlags(bool intoFile) {
-    return intoFile ? kFlagResynchronize : kFlagReload | kFlagNoCacheWrite;
-}
-
-uint32_t RangedOpenFlags() {
-    return kFlagReload | kFlagNoCacheWrite;
-}
-
 Text RangeHeader(int64_t offset) {
     return FillText("Range: bytes=%-\r\n", IntToText(offset));
 }
@@ -72,6 +66,26 @@ bool ContinuesPartialFile(const RangedAnswer& answer, int64_t offset, int64_t si
     // A date that differs means another file of the same length.
     if (answer.lastModified != 0 && answer.lastModified != lastModified) return false;
     return range.first == offset && range.last == size - 1 && range.total == size;
+}
+
+bool ResumesPartialFile(const RangedAnswer& answer, int64_t offset, const Text& target,
+                        const Text& partialPath, int32_t& size) {
+    ContentRange range;
+    if (!ParseContentRange(answer.contentRange, range) || range.total > INT32_MAX) return false;
+    const int32_t total = int32_t(range.total);
+    // The partial file's name holds the size and date it was begun with.
+    if (!SameTextIgnoreCase(PartialFileName(target, total, answer.lastModified), partialPath) ||
+        !ContinuesPartialFile(answer, offset, total, answer.lastModified))
+        return false;
+    size = total;
+    return true;
+}
+
+int32_t AnnouncedSize(int status, const Text& contentRange, int32_t contentLength) {
+    if (status != kPartialContent) return contentLength;
+    ContentRange range;
+    if (!ParseContentRange(contentRange, range) || range.total > INT32_MAX) return -1;
+    return int32_t(range.total);
 }
 
 } // namespace zelkor

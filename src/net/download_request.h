@@ -13,17 +13,23 @@ constexpr const char* kProbeAgent = "HTTP_Connect_2";
 constexpr const char* kDownloadAgent = "HTTP_Connect_3";
 
 constexpr uint32_t kFlagReload = 0x80000000;
-constexpr uint32_t kFlagResynchronize = 0x800;
 constexpr uint32_t kFlagNoCacheWrite = 0x04000000;
 
-// Into memory (a descriptor and its signature): always from the server and
-// never kept in the cache, where others could change it; into a file: the
-// cache may answer when the server confirms it is current.
-uint32_t DownloadOpenFlags(bool intoFile);
-// A partial answer must neither come from the cache nor go into it.
-uint32_t RangedOpenFlags();
+// Every request goes to the server and nothing goes into WinINet's cache:
+// a cached installer would be a second copy written beside the partial
+// file (twice the disk writes), one that others could change.
+constexpr uint32_t kDownloadOpenFlags = kFlagReload | kFlagNoCacheWrite;
+
+// A server that sends nothing for this long has ended the download (as a
+// failed one, resumable), and one that cannot be reached for this long
+// was not reached.
+constexpr uint32_t kStalledAfterMs = 60000;
+
 // "Range: bytes=<offset>-" and CR LF.
 Text RangeHeader(int64_t offset);
+// The first byte only: the size query learns the total from Content-Range
+// without a transfer of the body.
+constexpr const char* kFirstByteHeader = "Range: bytes=0-0\r\n";
 
 struct ContentRange {
     int64_t first = 0;
@@ -43,5 +49,17 @@ struct RangedAnswer {
 
 bool ContinuesPartialFile(const RangedAnswer& answer, int64_t offset, int64_t size,
                           uint32_t lastModified);
+
+// The answer to a Range request for the bytes after a partial file
+// (`partialPath`, of `target`, holding `offset` bytes) continues it when it
+// is the rest of the file that partial file was named after; `size` is then
+// that file's whole size.
+bool ResumesPartialFile(const RangedAnswer& answer, int64_t offset, const Text& target,
+                        const Text& partialPath, int32_t& size);
+
+// The size of the whole file from the answer to kFirstByteHeader: the total
+// of a 206's Content-Range, -1 when that is not understood or not below
+// 2^31, else `contentLength` (a server that ignores ranges).
+int32_t AnnouncedSize(int status, const Text& contentRange, int32_t contentLength);
 
 } // namespace zelkor

@@ -37,6 +37,27 @@ void DeleteStalePartialFiles(const Text& target) {
     } while (FindNextFileA(find.Get(), &found));
 }
 
+// The largest partial file of the target left by an earlier attempt; empty
+// when there is none with bytes in it.
+Text EarlierPartialFile(const Text& target) {
+    const Text folder = FileFolderPart(target);
+    const Text targetName = target.substr(folder.size());
+    WIN32_FIND_DATAA found;
+    const FindHandle find(FindFirstFileA(StalePartialMask(target).c_str(), &found));
+    Text largest;
+    uint64_t largestSize = 0;
+    if (!find) return largest;
+    do {
+        const uint64_t size = uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && size > largestSize &&
+            IsPartialFileNameOf(found.cFileName, targetName)) {
+            largest = folder + found.cFileName;
+            largestSize = size;
+        }
+    } while (FindNextFileA(find.Get(), &found));
+    return largest;
+}
+
 struct Transfer {
     HINTERNET internet;
     const Text& url;
@@ -45,47 +66,55 @@ struct Transfer {
     ProgressBar* bar;
 };
 
-// Asks for the bytes after `offset` and takes the answer only when it
-// continues the partial file exactly; `file` then reads from `offset`.
-bool ResumeAt(const Transfer& transfer, InternetHandle& file, int64_t offset, int32_t size,
-              uint32_t lastModified) {
-    InternetHandle ranged(
-        WinINetOpenUrl(transfer.internet, transfer.url, RangeHeader(offset), RangedOpenFlags()));
-    if (!ranged) return false;
-    RangedAnswer answer;
-    answer.status = QueryStatusCode(ranged.Get());
-    answer.contentRange = QueryContentRange(ranged.Get());
-    answer.lastModified = QueryLastModified(ranged.Get());
-    if (!ContinuesPartialFile(answer, offset, size, lastModified)) return false;
-    file = std::move(ranged);
+// The answer being read, the whole file's size and date, and the bytes
+// the partial file already holds.
+struct Answer {
+    UrlRequest file;
+    int32_t size = -1;
+    uint32_t lastModified = 0;
+    int64_t done = 0;
+    bool read = true;
+};
+
+// With a partial file from an earlier attempt the first request asks only
+// for the rest, so a resumed download is one request: an unwanted answer
+// is read to its end when WinINet closes it. An answer that does not
+// continue the partial file is closed (a changed file, after which a plain
+// request follows), or taken as the whole file when the server ignored the
+// range.
+bool OpenResumed(const Transfer& transfer, Answer& answer) {
+    const Text earlier = EarlierPartialFile(transfer.target);
+    if (earlier.empty()) return false;
+    const int64_t offset = FileSizeByName(earlier);
+    UrlRequest ranged;
+    if (!OpenUrlRequest(transfer.internet, transfer.url, RangeHeader(offset), ranged)) return false;
+    RangedAnswer reply;
+    reply.status = QueryStatusCode(ranged.Get());
+    if (reply.status == 200) {
+        answer.file = std::move(ranged);
+        return true;
+    }
+    reply.contentRange = QueryContentRange(ranged.Get());
+    reply.lastModified = QueryLastModified(ranged.Get());
+    if (!ResumesPartialFile(reply, offset, transfer.target, earlier, answer.size)) return false;
+    answer.file = std::move(ranged);
+    answer.lastModified = reply.lastModified;
+    answer.done = offset;
     return true;
 }
 
-// Where the bytes go and from which offset: false when nothing is to be read.
-bool PreparePartialFile(const Transfer& transfer, InternetHandle& file, const Text& partial,
-                        int32_t size, uint32_t lastModified, int64_t& done) {
+// A whole answer: a complete partial file needs only its rename; any other
+// starts again from 0.
+void PreparePartialFile(const Transfer& transfer, Answer& answer, const Text& partial) {
     const bool exists = FileExists(partial);
     const int64_t partialSize = exists ? FileSizeByName(partial) : 0;
-    switch (ChoosePartialStart(exists, partialSize, size)) {
-    case PartialStart::Fresh:
-        DeleteStalePartialFiles(transfer.target);
-        return true;
-    case PartialStart::Complete:
-        done = partialSize;
-        return false;
-    case PartialStart::Resume:
-        // The first answer (from 0) stays open, so a refused range costs
-        // no further request.
-        if (ResumeAt(transfer, file, partialSize, size, lastModified)) {
-            done = partialSize;
-            return true;
-        }
-        break;
-    case PartialStart::Restart:
-        break;
+    if (ChoosePartialStart(exists, partialSize, answer.size) == PartialStart::Complete) {
+        answer.done = partialSize;
+        answer.read = false;
+        return;
     }
-    DeleteFileA(partial.c_str());
-    return true;
+    // The partial file itself is one of them.
+    DeleteStalePartialFiles(transfer.target);
 }
 
 // The partial file stays open while the body arrives, opened at the first
@@ -114,20 +143,27 @@ class PartialFileWriter {
 };
 
 // Reads until the body ends, a read or write fails, or the abort flag is
-// raised. Pending window messages are handled before each read, without
-// sleeping; a read takes about a tenth of a second at most (NextReadSize).
-void ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int32_t size,
+// raised; true when the server stopped sending for kStalledAfterMs. Pending
+// window messages are handled before each read, without sleeping; a read
+// takes about a tenth of a second at most (NextReadSize).
+bool ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int32_t size,
               int64_t& done, DownloadProgress& progress) {
     Text buffer(size_t(kMaxReadSize), '\0');
     PartialFileWriter writer(partial);
     uint32_t wanted = kMinReadSize;
+    bool stalled = false;
     for (;;) {
         PumpMessages(0);
         if (DownloadAbortRequested()) break;
         const DWORD start = GetTickCount();
         DWORD count = 0;
-        if (!WinINetReadFile(file, &buffer[0], wanted, count) || count == 0) break;
-        wanted = NextReadSize(wanted, GetTickCount() - start);
+        const bool readOk = WinINetReadFile(file, &buffer[0], wanted, count);
+        const DWORD elapsed = GetTickCount() - start;
+        // The receive time-out ends a read that waited in vain; the bytes
+        // it took before are kept.
+        stalled = !readOk && elapsed >= kStalledAfterMs - kStalledAfterMs / 10;
+        if (count > wanted || (!readOk && !stalled)) count = 0;
+        if (count == 0) break;
         const bool kept = partial.empty()
                               ? AppendWithinLimit(transfer.content, buffer.data(), count, size)
                               // Later reads after a lost one would corrupt the file.
@@ -135,17 +171,20 @@ void ReadBody(const Transfer& transfer, HINTERNET file, const Text& partial, int
         if (!kept) break;
         done += count;
         const Text text = FormatProgress(false, size, done, count);
-        if (!transfer.bar) continue;
-        for (int64_t steps = AdvanceDownloadProgress(progress, done); steps > 0; --steps)
-            transfer.bar->Step(text);
+        if (transfer.bar) {
+            for (int64_t steps = AdvanceDownloadProgress(progress, done); steps > 0; --steps)
+                transfer.bar->Step(text);
+        }
+        if (!readOk) break;
+        wanted = NextReadSize(wanted, elapsed);
     }
     writer.Close();
+    return stalled;
 }
 
 // Everything after the URL has been opened; returns the error text.
-Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
-    const int32_t size = QueryContentLength(file.Get());
-    const uint32_t lastModified = QueryLastModified(file.Get());
+Text TransferBody(const Transfer& transfer, Answer& answer, HWND window) {
+    const int32_t size = answer.size;
     Trace() << "HTTP_DownloadFile_Incremental FileSize=" << size << "  " << transfer.url << EndLine;
     if (size <= 0) return FileNotFoundError(transfer.url);
     if (transfer.target.empty() && MemoryDownloadLimit(size) < 0)
@@ -153,19 +192,22 @@ Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
     if (window) ShowWindow(window, SW_SHOW);
 
     Text partial;
-    int64_t done = 0;
-    bool read = true;
     if (!transfer.target.empty()) {
-        partial = PartialFileName(transfer.target, size, lastModified);
-        read = PreparePartialFile(transfer, file, partial, size, lastModified, done);
+        partial = PartialFileName(transfer.target, size, answer.lastModified);
+        if (answer.done == 0) PreparePartialFile(transfer, answer, partial);
     }
+    int64_t done = answer.done;
     DownloadProgress progress = StartDownloadProgress(size, done, DownloadChunkSize(size));
     const Text text = FormatProgress(true, size, done, 0);
     if (transfer.bar) transfer.bar->SetRange(progress.high, progress.position, text);
-    if (read) ReadBody(transfer, file.Get(), partial, size, done, progress);
+    const bool stalled =
+        answer.read && ReadBody(transfer, answer.file.Get(), partial, size, done, progress);
 
     Text error;
-    if (DownloadAbortRequested()) error = DownloadAbortedError();
+    if (DownloadAbortRequested())
+        error = DownloadAbortedError();
+    else if (stalled)
+        error = DownloadStalledError(transfer.url);
     // Also after an abort: the last chunk may have completed the file.
     if (!partial.empty() && FileSizeByName(partial) == size) {
         DeleteFileA(transfer.target.c_str());
@@ -178,22 +220,27 @@ Text TransferBody(const Transfer& transfer, InternetHandle& file, HWND window) {
 
 void HTTP_DownloadFile_Incremental(HWND window, const Text& url, const Text& target, Text& content,
                                    ProgressBar* bar, Text& error) {
-    WaitPumping(100, 0);
+    // The window's pending messages; the caller decides on any pause.
+    PumpMessages(0);
     error.clear();
     content.clear();
-    ProbeUrl(url);
     {
         const InternetHandle internet(WinINetOpen(kDownloadAgent));
         if (!internet) {
             error = WinINetUnavailableError();
         } else {
-            InternetHandle file(
-                WinINetOpenUrl(internet.Get(), url, Text(), DownloadOpenFlags(!target.empty())));
-            if (!file) {
+            const Transfer transfer{internet.Get(), url, target, content, bar};
+            Answer answer;
+            if (target.empty() || !OpenResumed(transfer, answer))
+                OpenUrlRequest(internet.Get(), url, Text(), answer.file);
+            if (!answer.file) {
                 error = ConnectionError(url);
             } else {
-                const Transfer transfer{internet.Get(), url, target, content, bar};
-                error = TransferBody(transfer, file, window);
+                if (answer.done == 0) {
+                    answer.size = QueryContentLength(answer.file.Get());
+                    answer.lastModified = QueryLastModified(answer.file.Get());
+                }
+                error = TransferBody(transfer, answer, window);
             }
         }
     }

@@ -18,19 +18,30 @@ bool InternetConnected() {
     return WinINetGetConnectedState(flags);
 }
 
-void ProbeUrl(const Text& url) {
-    const InternetHandle internet(WinINetOpen(kProbeAgent));
-    if (!internet) return;
-    const InternetHandle file(WinINetOpenUrl(internet.Get(), url, Text(), 0));
+bool OpenUrlRequest(HINTERNET internet, const Text& url, const Text& headers, UrlRequest& into) {
+    UrlParts parts;
+    if (!WinINetCrackUrl(url, parts)) return false;
+    into.connection.Reset(WinINetConnect(internet, parts));
+    if (!into.connection) return false;
+    into.request.Reset(WinINetOpenRequest(into.connection.Get(), parts, kDownloadOpenFlags));
+    if (!into.request) return false;
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                         INTERNET_OPTION_RECEIVE_TIMEOUT})
+        WinINetSetOption(into.request.Get(), option, kStalledAfterMs);
+    if (WinINetSendRequest(into.request.Get(), headers)) return true;
+    into.request.Reset();
+    return false;
 }
 
 int32_t HTTP_GetFileSize(const Text& url) {
-    ProbeUrl(url);
     const InternetHandle internet(WinINetOpen(kProbeAgent));
     if (!internet) return -1;
-    const InternetHandle file(WinINetOpenUrl(internet.Get(), url, Text(), 0));
-    if (!file) return -1;
-    const int32_t size = QueryContentLength(file.Get());
+    // WinINet may read an unread body to its end when the handle closes:
+    // the whole file is never asked for.
+    UrlRequest file;
+    if (!OpenUrlRequest(internet.Get(), url, kFirstByteHeader, file)) return -1;
+    const int32_t size = AnnouncedSize(QueryStatusCode(file.Get()), QueryContentRange(file.Get()),
+                                       QueryContentLength(file.Get()));
     Trace() << "HTTP_GetFileSize=" << size << "  " << url << EndLine;
     return size;
 }

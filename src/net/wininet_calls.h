@@ -21,10 +21,23 @@ void ForgetWinINetEntries();
 bool WinINetGetConnectedState(DWORD& flags);
 // Preconfigured access, no proxy or bypass list, no flags.
 HINTERNET WinINetOpen(const char* agent);
-// `headers` may be empty; context 0.
-HINTERNET WinINetOpenUrl(HINTERNET internet, const Text& url, const Text& headers, DWORD flags);
+// The parts of an http or https URL; false for anything else.
+struct UrlParts {
+    Text host;
+    INTERNET_PORT port = 0;
+    bool secure = false;
+    Text object; // path and query
+};
+bool WinINetCrackUrl(const Text& url, UrlParts& parts);
+HINTERNET WinINetConnect(HINTERNET internet, const UrlParts& parts);
+// A GET of the object, not sent yet; context 0.
+HINTERNET WinINetOpenRequest(HINTERNET connection, const UrlParts& parts, DWORD flags);
+// `headers` may be empty.
+bool WinINetSendRequest(HINTERNET request, const Text& headers);
 bool WinINetReadFile(HINTERNET file, void* buffer, DWORD toRead, DWORD& read);
 bool WinINetQueryInfo(HINTERNET request, DWORD infoLevel, void* buffer, DWORD& length);
 bool WinINetCloseHandle(HINTERNET handle);
+// A DWORD option (a time-out) of a handle.
+bool WinINetSetOption(HINTERNET handle, DWORD option, DWORD value);
 
 } // namespace zelkor

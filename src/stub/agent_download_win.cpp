@@ -89,14 +89,16 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
     } else if (local) {
         FetchLocal(source, target, kind, content, errorText);
     } else if (!state.testMode && InternetConnected()) {
-        WaitPumping(500, 0);
+        const bool interactive = state.interactiveMode == InteractiveMode::On;
+        const bool showWindow = kind == DownloadKind::Update && confirmDownload && !interactive;
+        // Pauses only where a person watches the window.
+        const bool seen = interactive || showWindow;
+        if (seen) WaitPumping(500, 0);
         const AgentInstalledDescriptor installed;
         StubWindowUi().Caption(KindLabel(kind), installed.FontName(), installed.FontSize(),
                                installed.CharSet());
         source = FillText("%/%", base, fileName);
         SetDownloadAbort(false);
-        const bool interactive = state.interactiveMode == InteractiveMode::On;
-        const bool showWindow = kind == DownloadKind::Update && confirmDownload && !interactive;
         if (showWindow) StubWindowUi().ShowWindow(true);
         HTTP_DownloadFile_Incremental(interactive ? MainWindow() : nullptr, source, target, content,
                                       &StubWindowUi(), errorText);
@@ -105,7 +107,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         // failed download, not a file with a foreign token.
         if (errorText.empty() && !target.empty() && !FileExists(target))
             errorText = source + "<P><P>Unable to Download File!";
-        WaitPumping(500, 0);
+        if (seen) WaitPumping(500, 0);
     }
     LogLine("Download END:   %", source);
 

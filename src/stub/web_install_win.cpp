@@ -109,9 +109,10 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
             if (!downloaded)
                 outcome = DownloadAbortRequested() ? WebOutcome::Aborted : WebOutcome::Failed;
         }
-        WaitPumping(300, 0);
+        // The full bar stays a moment for a person to see; nobody waits
+        // for an empty one, and a hidden run for nothing.
+        if (!hidden && downloaded) WaitPumping(300, 0);
         ui.SetRange(10, 0, Text());
-        WaitPumping(700, 0);
     }
     // Held from its check to its run: what runs is what was checked.
     HeldFile held(packagePath);

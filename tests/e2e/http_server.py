@@ -13,9 +13,13 @@ Given a certificate chain and its key, it speaks HTTPS instead.
                    [--tls-cert PEM --tls-key PEM]
 
 The port is printed ("port N") and written to --port-file once the server
-listens. Every request is appended to --log as one JSON line:
-    {"method": "GET", "path": "/a.bin", "range": "bytes=100-" or null,
+listens. Every request is appended to --log as one JSON line when it arrives:
+    {"id": 1, "method": "GET", "path": "/a.bin", "range": "bytes=100-" or null,
      "agent": "...", "status": 206, "time": Unix seconds of its arrival}
+and, once its answer has ended, another with the bytes of the body that
+went to the connection:
+    {"id": 1, "sent": 40236477, "end": Unix seconds}
+requests() joins the two ("sent" and "end" are null while the answer runs).
 The server stops by itself after --lifetime seconds (default 300) or
 --max-requests requests (default 1000), whichever comes first; slow answers
 stop sending at that deadline too.
@@ -28,6 +32,9 @@ OPTIONS (all optional):
                              connection
     "cut_after": N           send N bytes of the body, then drop the
                              connection (Content-Length still announces all)
+    "stall_after": N         send N bytes of the body, then nothing more,
+                             with the connection held open until the server
+                             ends (a server that stopped mid-body)
     "delay": S, "piece": N   wait S seconds before each piece of N bytes
                              (default piece 1024)
     "rate": B                send at most B bytes per second (a slower line)
@@ -111,7 +118,8 @@ class Handler(BaseHTTPRequestHandler):
         options = server.options_for(path)
         range_header = self.headers.get('Range')
         status, headers, body = self.plan(path, options, range_header)
-        server.record({'method': self.command, 'path': path, 'range': range_header,
+        request_id = server.next_id()
+        server.record({'id': request_id, 'method': self.command, 'path': path, 'range': range_header,
                        'agent': self.headers.get('User-Agent'), 'status': status,
                        'time': time.time()})
         self.send_response(status)
@@ -121,8 +129,8 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header('Connection', 'close')
             self.close_connection = True
         self.end_headers()
-        if send_body:
-            self.send_body(body, options)
+        sent = self.send_body(body, options) if send_body else 0
+        server.record({'id': request_id, 'sent': sent, 'end': time.time()})
         server.count_request()
 
     def plan(self, path, options, range_header):
@@ -159,9 +167,14 @@ class Handler(BaseHTTPRequestHandler):
         return headers
 
     def send_body(self, body, options):
+        """Returns the bytes that went to the connection."""
         limit = options.get('cut_after')
         if limit is not None:
             body = body[:limit]
+        stall = options.get('stall_after')
+        if stall is not None:
+            body = body[:stall]
+        sent = 0
         delay = float(options.get('delay', 0))
         rate = float(options.get('rate', 0))
         # Small pieces keep a limited rate even; unlimited, large ones keep
@@ -181,12 +194,19 @@ class Handler(BaseHTTPRequestHandler):
                     break
                 self.wfile.write(body[at:at + piece])
                 self.wfile.flush()
+                sent += len(body[at:at + piece])
+            if stall is not None:
+                # Silent, not closed: only the client's own time-out ends it.
+                while time.time() < self.server.deadline:
+                    time.sleep(0.1)
+                self.close_connection = True
             if limit is not None:
                 # Drop the connection with the announced length unsent.
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
         except OSError:
             self.close_connection = True
+        return sent
 
 
 class Server(ThreadingHTTPServer):
@@ -204,6 +224,7 @@ class Server(ThreadingHTTPServer):
         self.deadline = time.time() + lifetime
         self.requests_left = max_requests
         self.lock = threading.Lock()
+        self.last_id = 0
 
     def handle_error(self, request, client_address):
         pass  # clients that hang up early are part of the scenarios
@@ -239,6 +260,11 @@ class Server(ThreadingHTTPServer):
             return
         with self.lock, open(self.log, 'a') as f:
             f.write(json.dumps(entry) + '\n')
+
+    def next_id(self):
+        with self.lock:
+            self.last_id += 1
+            return self.last_id
 
     def count_request(self):
         with self.lock:
@@ -329,7 +355,12 @@ class TestServer:
         if not os.path.exists(self.log):
             return []
         with open(self.log) as f:
-            entries = [json.loads(line) for line in f if line.strip()]
+            lines = [json.loads(line) for line in f if line.strip()]
+        entries = [e for e in lines if 'method' in e]
+        ended = {e['id']: e for e in lines if 'sent' in e}
+        for entry in entries:
+            entry['sent'] = ended.get(entry['id'], {}).get('sent')
+            entry['end'] = ended.get(entry['id'], {}).get('end')
         if path is not None:
             entries = [e for e in entries if e['path'] == '/' + path.lstrip('/')]
         return entries

@@ -101,8 +101,9 @@ class Download(unittest.TestCase):
         self.assertEqual(result['setuptext'], '0/200000 Bytes   ')
         self.assertEqual(result['steps'], '20')
         requests = self.server.requests('whole.bin')
-        self.assertEqual([(r['agent'], r['range']) for r in requests],
-                         [('HTTP_Connect_2', None), ('HTTP_Connect_3', None)])
+        # One request, and the file's bytes once.
+        self.assertEqual([(r['agent'], r['range'], r['sent']) for r in requests],
+                         [('HTTP_Connect_3', None, SIZE)])
 
         self.server.clear_log()
         code, result = self.probe(url, '')
@@ -150,12 +151,38 @@ class Download(unittest.TestCase):
         self.assertEqual((code, result['error']), (0, ''))
         self.assertEqual(read(target), data)
         self.assertEqual(self.leftovers(target), [])
-        ranged = [r for r in self.server.requests('cut.bin') if r['range']]
-        self.assertEqual([(r['range'], r['status']) for r in ranged],
-                         [('bytes=100000-', 206)])
+        # One request for the rest, and only the rest is sent.
+        self.assertEqual([(r['range'], r['status'], r['sent'])
+                          for r in self.server.requests('cut.bin')],
+                         [('bytes=100000-', 206, SIZE - SIZE // 2)])
         # The bar starts at the resumed share: 9.77 chunks round to 10.
         self.assertEqual(result['setup'], '21 10')
         self.assertEqual(result['setuptext'], '100000/200000 Bytes   ')
+
+    def test_a_server_that_stops_sending_ends_the_download_after_a_minute(self):
+        data = pattern(SIZE)
+        url = self.serve('stalled.bin', data, stall_after=SIZE // 2)
+        target = os.path.join(self.folder, 'stalled.bin')
+        start = time.time()
+        code, result = self.probe(url, target, timeout=240)
+        waited = time.time() - start
+        self.assertEqual((code, result['error']),
+                         (1, 'Download Stopped: nothing came for 60 seconds.<P>URL: ' + url +
+                          '<P><P>Run Setup again to continue the download.'))
+        # A minute of silence, and not much more.
+        self.assertGreaterEqual(waited, 54)
+        self.assertLess(waited, 120)
+        self.assertFalse(os.path.exists(target))
+        partial = partial_name(target, SIZE, STAMP)
+        self.assertEqual(read(partial), data[:SIZE // 2])
+
+        self.serve('stalled.bin', data)
+        self.server.clear_log()
+        code, result = self.probe(url, target)
+        self.assertEqual((code, result['error']), (0, ''))
+        self.assertEqual(read(target), data)
+        self.assertEqual([r['range'] for r in self.server.requests('stalled.bin')],
+                         ['bytes=100000-'])
 
     def test_changed_file_starts_again_and_removes_the_stale_partial(self):
         data = pattern(SIZE)
@@ -175,7 +202,10 @@ class Download(unittest.TestCase):
                 self.assertEqual((code, result['error']), (0, ''))
                 self.assertEqual(read(target), new_data)
                 self.assertEqual(self.leftovers(target), [])
-                self.assertEqual([r['range'] for r in self.server.requests(name)], [None, None])
+                # The rest is asked for first; the changed file's answer
+                # does not continue the partial file, and a whole one follows.
+                self.assertEqual([r['range'] for r in self.server.requests(name)],
+                                 ['bytes=100000-', None])
                 self.assertEqual(result['setuptext'], '0/%d Bytes   ' % len(new_data))
 
     def test_answer_that_does_not_continue_the_partial_file_starts_again(self):

@@ -68,8 +68,8 @@ class WebInstallOverHttps(unittest.TestCase):
             status, engine = self.web_install(server, 'trusted')
         self.assertEqual(status, 7)
         self.assertTrue(engine)
-        self.assertEqual({(r['agent'], r['status']) for r in server.requests('/' + FULL)},
-                         {('HTTP_Connect_2', 200), ('HTTP_Connect_3', 200)})
+        self.assertEqual([(r['agent'], r['status']) for r in server.requests('/' + FULL)],
+                         [('HTTP_Connect_3', 200)])
 
     def test_refuses_a_server_it_cannot_trust(self):
         cases = [('untrusted', 'no trusted authority signed its certificate'),

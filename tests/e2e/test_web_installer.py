@@ -7,6 +7,7 @@ asks before downloading when told to."""
 import os
 import shutil
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -153,6 +154,32 @@ class WebInstaller(unittest.TestCase):
         self.assertTrue(engine)
         ranges = [r['range'] for r in self.server.requests('/' + FULL)]
         self.assertIn('bytes=%d-' % (size // 2), ranges)
+
+    def test_a_server_that_stops_sending_ends_the_install_after_a_minute(self):
+        folder, exe = self.web_installer('stalled')
+        size = os.path.getsize(self.full)
+        self.server.configure('/' + FULL, stall_after=size // 2)
+        start = time.time()
+        with gui.Installer(self.desktop, exe, os.path.join(folder, 'engine.rec')) as run:
+            self.refused_with('Download Stopped: nothing came for 60 seconds.')(
+                run.wait_for_box(timeout=180))
+            # A minute of silence before the box, and not much more.
+            waited = time.time() - start
+            status = run.wait()
+            engine = run.engine_lines()
+        self.assertEqual((status, engine), (z.SETUP_FAILED, None))
+        self.assertGreaterEqual(waited, 54)
+        self.assertLess(waited, 150)
+        partial = [p for p in os.listdir(os.path.dirname(self.target)) if p.startswith(FULL + '.')]
+        self.assertEqual(len(partial), 1, 'the partial file stays for a later run')
+
+        self.server.configure('/' + FULL)
+        self.server.clear_log()
+        status, engine = self.run_installer(exe, folder)
+        self.assertEqual(status, 7)
+        self.assertTrue(engine)
+        self.assertEqual([r['range'] for r in self.server.requests('/' + FULL)],
+                         ['bytes=%d-' % (size // 2)])
 
 
 if __name__ == '__main__':

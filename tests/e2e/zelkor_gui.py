@@ -221,8 +221,8 @@ class Installer:
     def wait(self, timeout=120):
         return self.process.wait(timeout=timeout)
 
-    def wait_for_box(self):
-        return self.desktop.wait_for_box(running=lambda: self.process.poll() is None)
+    def wait_for_box(self, timeout=z.FIRST_WINDOW_S):
+        return self.desktop.wait_for_box(timeout, running=lambda: self.process.poll() is None)
 
     def engine_lines(self):
         """The engine's record, or None when the engine never ran."""

@@ -338,12 +338,14 @@ TEST(HttpDownloadErrors, TextsOfTheFailureTable) {
               "Unable to open Internet Connection <P>URL: http://127.0.0.1/a.exe");
     EXPECT_EQ(FileNotFoundError(url), "http://127.0.0.1/a.exe<P><P>File Not Found !");
     EXPECT_EQ(DownloadAbortedError(), "Download Aborted");
+    EXPECT_EQ(DownloadStalledError(url),
+              "Download Stopped: nothing came for 60 seconds.<P>URL: http://127.0.0.1/a.exe"
+              "<P><P>Run Setup again to continue the download.");
 }
 
 TEST(HttpDownloadRequest, FlagsAndRangeHeader) {
-    EXPECT_EQ(DownloadOpenFlags(false), 0x84000000u);
-    EXPECT_EQ(DownloadOpenFlags(true), 0x800u);
-    EXPECT_EQ(RangedOpenFlags() & 0x80000000u, 0x80000000u);
+    // From the server, never into the cache, into memory and into a file.
+    EXPECT_EQ(kDownloadOpenFlags, 0x84000000u);
     EXPECT_EQ(RangeHeader(2500), "Range: bytes=2500-\r\n");
     EXPECT_EQ(RangeHeader(3000000000LL), "Range: bytes=3000000000-\r\n");
 }
@@ -403,6 +405,47 @@ TEST(HttpDownloadRequest, OnlyAnExactContinuationIsAppended) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ContinuesPartialFile(c.answer, 2500, 5000, stamp), c.continues);
     }
+}
+
+TEST(HttpDownloadRequest, ARangedFirstRequestResumesOnlyTheFileThePartialWasBegunWith) {
+    const uint32_t stamp = DosDateTime(2024, 1, 15, 12, 0);
+    const Text target = "C:\\Temp\\full.exe";
+    const Text partial = PartialFileName(target, 5000, stamp);
+    struct Case {
+        const char* name;
+        RangedAnswer answer;
+        Text partialPath;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"the rest of the same file", {206, "bytes 2500-4999/5000", stamp}, partial, true},
+        {"name in other case",
+         {206, "bytes 2500-4999/5000", stamp},
+         "c:\\temp\\FULL.EXE" + partial.substr(target.size()),
+         true},
+        {"the file grew", {206, "bytes 2500-5999/6000", stamp}, partial, false},
+        {"a newer file", {206, "bytes 2500-4999/5000", stamp + 1}, partial, false},
+        {"no date now, a date then", {206, "bytes 2500-4999/5000", 0}, partial, false},
+        {"another offset", {206, "bytes 2400-4999/5000", stamp}, partial, false},
+        {"whole answer", {200, "", stamp}, partial, false},
+        {"beyond 2^31", {206, "bytes 2500-2147483648/2147483649", stamp}, partial, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t size = -1;
+        EXPECT_EQ(ResumesPartialFile(c.answer, 2500, target, c.partialPath, size), c.resumes);
+        EXPECT_EQ(size, c.resumes ? 5000 : -1);
+    }
+}
+
+TEST(HttpDownloadRequest, TheSizeQueryReadsTheTotalOfItsOneByteRange) {
+    EXPECT_EQ(AnnouncedSize(206, "bytes 0-0/40236477", 1), 40236477);
+    // A server that ignores ranges announces the whole file.
+    EXPECT_EQ(AnnouncedSize(200, "", 5000), 5000);
+    EXPECT_EQ(AnnouncedSize(200, "", -1), -1);
+    EXPECT_EQ(AnnouncedSize(206, "bytes 0-0/*", 1), -1);
+    EXPECT_EQ(AnnouncedSize(206, "bytes 0-0/2147483648", 1), -1);
+    EXPECT_EQ(AnnouncedSize(404, "", 120), 120);
 }
 
 } // namespace

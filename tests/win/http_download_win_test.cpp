@@ -81,8 +81,8 @@ class HttpDownloadWinTest : public FolderTest {
     // answer.
     static Text PartialFor(const Text& url, const Text& target) {
         const InternetHandle internet(WinINetOpen(kDownloadAgent));
-        const InternetHandle file(WinINetOpenUrl(internet.Get(), url, Text(), 0));
-        EXPECT_TRUE(file.Valid()) << url;
+        UrlRequest file;
+        EXPECT_TRUE(OpenUrlRequest(internet.Get(), url, Text(), file)) << url;
         if (!file) return Text();
         return PartialFileName(target, QueryContentLength(file.Get()),
                                QueryLastModified(file.Get()));
