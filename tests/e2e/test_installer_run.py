@@ -196,7 +196,8 @@ class InstallerRun(unittest.TestCase):
     def test_a_temp_folder_others_could_change_is_not_taken_on_a_roomier_drive(self):
         # C:\TEMP exists, but another user made it, or everyone may write to
         # it, or it is a link: the run goes to the next drive with room, D:,
-        # a folder of the scenario's own, and leaves C:\TEMP as it was.
+        # a folder of the scenario's own, and leaves C:\TEMP as it was. The
+        # user's own C:\TEMP, which nobody else may change, is taken.
         c_temp = kit.unix_path('C:\\TEMP')
         if os.path.lexists(c_temp):
             self.skipTest('C:\\TEMP exists in the prefix')
@@ -218,16 +219,21 @@ class InstallerRun(unittest.TestCase):
         def a_link():
             os.symlink(target, c_temp)
 
+        def the_users_own():
+            os.makedirs(c_temp)
+
         try:
-            for plant in (another_users, everyone_may_write, a_link):
+            cases = ((another_users, r'^D:\\TEMP_'), (everyone_may_write, r'^D:\\TEMP_'),
+                     (a_link, r'^D:\\TEMP_'), (the_users_own, r'^C:\\TEMP\\TEMP_'))
+            for plant, taken in cases:
                 with self.subTest(plant.__name__):
                     plant()
                     try:
                         status, record = self.run_short_of_temp_space(
-                            'untrusted-' + plant.__name__)
+                            'planted-' + plant.__name__)
                         self.assertEqual(status, 0)
                         module = kit.record_value(record, 'module')
-                        self.assertRegex(module, r'^D:\\TEMP_\d+\\setup\.exe$')
+                        self.assertRegex(module, taken + r'\d+\\setup\.exe$')
                         self.assertEqual(os.listdir(c_temp), [])
                         self.assertEqual(os.listdir(d_root), [])
                     finally:
