@@ -143,15 +143,18 @@ class SetupFolder(unittest.TestCase):
         self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
         self.assertFalse(os.path.exists(setup_folder))
 
-    def test_copies_started_together_run_one_engine(self):
-        folder, copies = self.copies('together', 2)
-        record = os.path.join(folder, 'engine.rec')
-        # The engine outlasts any lag between the two starts.
-        env = kit.engine_env(record, ENGINE_EXIT, sleep_ms=10000)
-        processes = [z.start(exe, env=env) for exe in copies]
-        statuses = sorted(p.wait(timeout=120) for p in processes)
-        self.assertEqual(statuses, sorted([ENGINE_EXIT, ANOTHER_INSTALL]))
-        self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
+    def test_two_started_together_run_one_engine_and_the_other_says_so(self):
+        # Two copies from two paths, and one installer started twice.
+        for name, count in (('together', 2), ('together-same-path', 1)):
+            with self.subTest(name):
+                folder, copies = self.copies(name, count)
+                record = os.path.join(folder, 'engine.rec')
+                # The engine outlasts any lag between the two starts.
+                env = kit.engine_env(record, ENGINE_EXIT, sleep_ms=10000)
+                processes = [z.start(exe, env=env) for exe in (copies * 2)[:2]]
+                statuses = sorted(p.wait(timeout=120) for p in processes)
+                self.assertEqual(statuses, sorted([ENGINE_EXIT, ANOTHER_INSTALL]))
+                self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
 
     def test_a_start_after_a_kill_leaves_the_folder_to_the_surviving_engine(self):
         # The engine waits before it installs; meanwhile its stub is killed
