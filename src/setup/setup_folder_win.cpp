@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "setup/folder_trust.h"
 #include "util/file_helpers.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
@@ -43,6 +44,26 @@ bool CannotUse(const Text& folder) {
     return entries != 3;
 }
 
+// Whatever stands at the name may be another user's, or a folder with a
+// link inside: it is renamed under a name nobody can guess before anything
+// is deleted, and emptied only when it is a folder of the user's own that
+// nobody else may change (an earlier run's, left by a kill). A folder that
+// cannot be renamed (a program running in it) is left as it is.
+bool MoveAside(const Text& folder) {
+    const Text aside = FillText("%.~%", folder, UIntToText(uint32_t(SystemRandomBits())));
+    if (!MoveFileA(folder.c_str(), aside.c_str())) return false;
+    FileHandle pin(CreateFileA(aside.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (pin && MayUseFolderNotMadeByRun(ReadFolderSecurity(aside, pin.Get()), CurrentUserSid())) {
+        pin.Reset();
+        RemoveDirTree(aside, true);
+    } else {
+        Trace() << CurrentProcessId() << " Left aside, not ours to empty: " << aside << EndLine;
+    }
+    return true;
+}
+
 // Process-wide: the alternative folder, open without delete sharing, so
 // that it can be neither renamed nor replaced while the run uses it.
 FileHandle& AltFolderHandle() {
@@ -56,16 +77,29 @@ FileHandle& AltFolderHandle() {
 SetupFolderClaim ClaimSetupFolder(const Text& folder) {
     // Process-wide: the lock lives as long as the run, never destroyed (the
     // stub ends with ExitProcess); the system closes (and so deletes) it
-    // also when the process is killed.
+    // also when the process is killed. The engine inherits it, so that the
+    // folder stays claimed while the engine works, the stub gone or not.
     static FileHandle& lock = *new FileHandle();
     const Text lockPath = folder + ".LCK";
-    lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_ALWAYS,
                            FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     // Any other failure (a name we may not write) leaves the run unguarded,
     // as before, rather than refused by whoever planted it.
     if (!lock && GetLastError() == ERROR_SHARING_VIOLATION)
         return Refused(SetupFolderClaim::InUse, "in use by another run: ", folder);
-    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) RemoveDirTree(folder, true);
+    const DWORD standing = GetFileAttributesA(folder.c_str());
+    if (standing != INVALID_FILE_ATTRIBUTES) {
+        // Level 2 of spanned media runs from it: emptied but for its program.
+        if (SameTextIgnoreCase(WithTrailingBackslash(folder), ProgramDir(true)))
+            RemoveDirTree(folder, true);
+        // A link goes as a link, or stays and is refused below: Wine moves
+        // what a link points to, not the link.
+        else if (standing & FILE_ATTRIBUTE_REPARSE_POINT)
+            RemoveDirectoryA(folder.c_str());
+        else if (!MoveAside(folder))
+            return Refused(SetupFolderClaim::Unusable, "could not be moved aside: ", folder);
+    }
     if (!CreatePrivateFolder(folder) && CannotUse(folder))
         return Refused(SetupFolderClaim::Unusable, "could not be made new: ", folder);
     return SetupFolderClaim::Claimed;

@@ -17,6 +17,8 @@ class TGFileInfo;
 // nothing touched or run, 1618 for another run's folder, else 1603.
 // While another run holds it, each call tries again.
 Text GetSetupTempDir();
+// The folder this run claimed, empty when none: never claims.
+Text ClaimedSetupDir();
 RunResult RefusedSetupRun();
 bool FindAltTempRoot();
 Text GetAltTempDir();
@@ -33,9 +35,11 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
 
 // Starts the program at that full path, and at no other: the path is the
 // application name and quoted on the command line. `folder` is its current
-// folder (empty: ours). The process handle, or null when it was not started.
+// folder (empty: ours). With `inheritLock` it inherits the setup folder's
+// lock, the one handle of ours made inheritable. The process handle, or
+// null when it was not started.
 void* RunProgram(const Text& program, const Text& arguments, unsigned short showMode,
-                 const Text& folder = Text());
+                 const Text& folder = Text(), bool inheritLock = false);
 void WaitForProcess(void* process);
 // Returns once a top-level window of the class exists, or after `ms`.
 void WaitUntilWindowExists(const Text& className, unsigned long ms);

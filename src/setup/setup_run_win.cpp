@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "package/file_info.h"
+#include "setup/folder_trust.h"
 #include "setup/setup_logic.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
@@ -26,6 +29,9 @@ struct SetupFolders {
     bool altRootChosen = false;
     Text altRoot;
     Text altFolder;
+    // The existing "<letter>:\\TEMP" the alternative root lies in, held so
+    // that it cannot be moved away and another put in its place.
+    FileHandle altRootPin;
 };
 
 SetupFolders& Folders() {
@@ -43,6 +49,20 @@ constexpr DWORD kWindowPollMs = 20;
 bool IsFixedDrive(char letter) {
     const char root[4] = {letter, ':', '\\', 0};
     return GetDriveTypeA(root) == DRIVE_FIXED;
+}
+
+// An existing "<letter>:\\TEMP" may have been made by any user, or be a
+// link: it is used only when nobody but the user, SYSTEM and the
+// administrators could have made or changed it, and then held open, not
+// shared for deletion.
+bool PinTrustedTempRoot(const Text& root, const Text& userSid, FileHandle& pin) {
+    pin.Reset(CreateFileA(root.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (pin && MayUseFolderNotMadeByRun(ReadFolderSecurity(root, pin.Get()), userSid)) return true;
+    Trace() << CurrentProcessId() << " Not used, others could change it: " << root << EndLine;
+    pin.Reset();
+    return false;
 }
 
 } // namespace
@@ -66,9 +86,10 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     const Text atomName = kCompletionAtomPrefix + runTag;
     GlobalAddAtomA(atomName.c_str()); // the engine deletes it when it completes
     // The engine works in its own folder, not in the one the installer
-    // was started from (a download folder holds anything).
+    // was started from (a download folder holds anything), and holds the
+    // setup folder's lock for as long as it runs.
     const KernelHandle process(
-        RunProgram(launch.enginePath, args, foreground ? SW_SHOW : SW_HIDE, folder));
+        RunProgram(launch.enginePath, args, foreground ? SW_SHOW : SW_HIDE, folder, true));
     RunResult result;
     result.platformError = process ? 0 : GetLastError();
     ui.ShowWindow(false);
@@ -114,6 +135,10 @@ Text GetSetupTempDir() {
     return folders.setup;
 }
 
+Text ClaimedSetupDir() {
+    return Folders().setup;
+}
+
 RunResult RefusedSetupRun() {
     RunResult refused;
     refused.exitCode =
@@ -126,11 +151,18 @@ bool FindAltTempRoot() {
     if (folders.altRootChosen) return !folders.altRoot.empty();
     folders.altRootChosen = true;
     double freeSpace[kAltTempDriveCount] = {0, 0, 0};
+    bool nested[kAltTempDriveCount] = {false, false, false};
+    FileHandle pins[kAltTempDriveCount];
+    const Text userSid = CurrentUserSid();
     for (int i = 0; i < kAltTempDriveCount; ++i) {
         const char letter = kAltTempDrives[i];
         if (!IsFixedDrive(letter)) continue;
         Text probe = Text(1, letter) + ":\\TEMP";
-        if (FolderExists(probe)) probe += "\\TEMP" + UIntToText(uint32_t(SystemRandomBits()));
+        if (FolderExists(probe)) {
+            if (!PinTrustedTempRoot(probe, userSid, pins[i])) continue;
+            nested[i] = true;
+            probe += "\\TEMP" + UIntToText(uint32_t(SystemRandomBits()));
+        }
         // Only a probe folder made new is the run's own to write and remove.
         if (!CreatePrivateFolder(probe)) continue;
         WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
@@ -138,9 +170,12 @@ bool FindAltTempRoot() {
         RemoveDirTree(probe, false);
     }
     const char best = ChooseAltTempDrive(freeSpace, TempDir(true));
-    if (best != 0) {
-        folders.altRoot = Text(1, best) + ":\\TEMP";
-        if (FolderExists(folders.altRoot)) folders.altRoot += "\\TEMP";
+    for (int i = 0; i < kAltTempDriveCount; ++i) {
+        if (kAltTempDrives[i] != best) continue;
+        // As found when probed: a "TEMP" made later is not taken for one
+        // that was checked.
+        folders.altRoot = Text(1, best) + (nested[i] ? ":\\TEMP\\TEMP" : ":\\TEMP");
+        folders.altRootPin = std::move(pins[i]);
     }
     return !folders.altRoot.empty();
 }
@@ -165,14 +200,14 @@ bool HasRoomForSetup(const Text& folder, const TGFileInfo& package) {
 }
 
 void* RunProgram(const Text& program, const Text& arguments, unsigned short showMode,
-                 const Text& folder) {
+                 const Text& folder, bool inheritLock) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showMode;
     PROCESS_INFORMATION process{};
     Text line = QuotedCommandLine(program, arguments); // CreateProcessA may write into it
-    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, inheritLock, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);

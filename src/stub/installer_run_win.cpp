@@ -24,7 +24,7 @@ namespace zelkor {
 void RemoveSetupFolderOnDestroy(void*) {
     // A run still working stops: its folder goes now.
     CallOffRun();
-    RemoveDirTree(GetSetupTempDir(), false);
+    RemoveDirTree(ClaimedSetupDir(), false);
 }
 
 void InstallerRunTick(void* context) {
@@ -33,7 +33,8 @@ void InstallerRunTick(void* context) {
     if (!StopSetupTimer()) return;
     *static_cast<RunResult*>(context) =
         PerformSetupRun(HasSwitch(kUnattendedSwitch) ? UnattendedUi() : StubWindowUi());
-    RemoveDirTree(GetSetupTempDir(), false);
+    // Only a folder this run claimed: another run's stays as it is.
+    RemoveDirTree(ClaimedSetupDir(), false);
     PostQuitMessage(0);
 }
 

@@ -29,6 +29,16 @@ bool TopLevelWindowExists(const Text& className) {
     return FindWindowA(className.c_str(), nullptr) != nullptr;
 }
 
+// Another run of this installer from the same path: its window comes to
+// the front when it shows, and this start says what it found.
+RunResult AnotherRunOfThisInstaller() {
+    const HWND first = FindWindowA(InstanceClassName().c_str(), nullptr);
+    if (first && IsWindowVisible(first)) SetForegroundWindow(first);
+    RunResult refused;
+    refused.exitCode = kExitAnotherInstall;
+    return refused;
+}
+
 void AgentTick(void*) {
     AutoUpdateTimerTick();
 }
@@ -117,6 +127,8 @@ unsigned long DoRunStubWin() {
 
     switch (mode) {
     case RunMode::AlreadyRunning:
+        // An agent's second start keeps the specified 0.
+        if (!isAgent) run = AnotherRunOfThisInstaller();
         break;
     case RunMode::AgentLauncher:
         CreateAndRun_X_Exe();

@@ -195,16 +195,23 @@ bool DeleteFiles(const Text& mask, bool clearAttributes) {
 bool RemoveDirTree(const Text& folder, bool clearAttributes) {
     if (folder.empty()) return false;
     const bool existed = FolderExists(folder);
-    const DWORD own = GetFileAttributesA(folder.c_str());
+    // Held while it is emptied, not shared for deletion: it can be neither
+    // renamed nor replaced by a link meanwhile, so the names below it stay
+    // those of what was checked here, each subfolder pinned in turn.
+    FileHandle pin(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, kShareReadWrite, nullptr,
+                               OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // A link shows by its handle, or under Wine by its name alone.
+    BY_HANDLE_FILE_INFORMATION information;
+    DWORD own = GetFileAttributesA(folder.c_str());
+    if (own != INVALID_FILE_ATTRIBUTES && pin &&
+        GetFileInformationByHandle(pin.Get(), &information))
+        own |= information.dwFileAttributes;
     // A folder that is itself a link is removed as a link, never emptied
     // through: what it points to belongs elsewhere.
-    if (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        RemoveDirectoryA(folder.c_str());
-        return existed && !FolderExists(folder);
-    }
-    const Text prefix = WithoutTrailingSeparators(folder) + "\\";
-    DeleteFiles(prefix + "*.*", clearAttributes);
-    {
+    if (own != INVALID_FILE_ATTRIBUTES && !(own & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const Text prefix = WithoutTrailingSeparators(folder) + "\\";
+        DeleteFiles(prefix + "*.*", clearAttributes);
         WIN32_FIND_DATAA found;
         const FindHandle find(FindFirstFileA((prefix + "*.*").c_str(), &found));
         if (find) {
@@ -215,14 +222,12 @@ bool RemoveDirTree(const Text& folder, bool clearAttributes) {
                     IsDotEntry(found.cFileName))
                     continue;
                 const Text child = prefix + found.cFileName;
-                // A linked folder belongs elsewhere: remove the link, never
-                // what it points to.
-                if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                    RemoveDirTree(child, clearAttributes);
-                RemoveDirectoryA(child.c_str());
+                RemoveDirTree(child, clearAttributes);
             } while (FindNextFileA(find.Get(), &found));
         }
     }
+    pin.Reset();
+    // Only an empty folder, or a link as a link, goes.
     RemoveDirectoryA(folder.c_str());
     return existed && !FolderExists(folder);
 }

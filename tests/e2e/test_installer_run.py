@@ -4,6 +4,7 @@ exit code, the completion atom, the last dialog, hidden runs and the move to
 a roomier drive."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -163,29 +164,85 @@ class InstallerRun(unittest.TestCase):
         finally:
             self.assertEqual(run.wait(timeout=60), 0)
 
-    def test_a_short_temp_drive_moves_the_extraction_to_a_roomier_one(self):
-        # The package says it needs 64 MB. The short temp drive is a 1 MB
-        # file system where one may be mounted, else a Unix folder whose file
-        # system has no free space at all (and takes no setup folder either);
-        # the roomier drive is C:.
-        small = os.path.join(self.folder, 'small-temp')
+    def run_short_of_temp_space(self, name):
+        """Runs a hidden installer whose package says it needs 64 MB from a
+        temp drive that is short of it: a 1 MB file system where one may be
+        mounted, else a Unix folder whose file system has no free space at
+        all (and takes no setup folder either). Returns the exit code and
+        the engine's record."""
+        small = os.path.join(self.folder, name + '-temp')
         os.makedirs(small)
         mounted = subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=1m', 'tmpfs', small],
                                  capture_output=True).returncode == 0
         try:
             temp = small if mounted else '/proc/self'
-            folder, exe = self.installer('alt-temp', '--space-table', ','.join(['67108864'] * 9))
+            folder, exe = self.installer(name, '--space-table', ','.join(['67108864'] * 9))
             record = os.path.join(folder, 'engine.rec')
             status = kit.run_raw('"%s" /hide' % z.win_path(exe), kit.engine_env(record),
                                  temp=z.win_path(temp))
-            self.assertEqual(status, 0)
-            module = kit.record_value(record, 'module')
-            self.assertRegex(module, r'^C:\\TEMP(\\TEMP)?_\d+\\setup\.exe$')
-            self.assertFalse(os.path.exists(kit.unix_path(module[:module.rindex('\\')])))
+            return status, record
         finally:
             if mounted:
                 subprocess.run(['umount', small])
 
+    def test_a_short_temp_drive_moves_the_extraction_to_a_roomier_one(self):
+        # The roomier drive is C:.
+        status, record = self.run_short_of_temp_space('alt-temp')
+        self.assertEqual(status, 0)
+        module = kit.record_value(record, 'module')
+        self.assertRegex(module, r'^C:\\TEMP(\\TEMP)?_\d+\\setup\.exe$')
+        self.assertFalse(os.path.exists(kit.unix_path(module[:module.rindex('\\')])))
+
+    def test_a_temp_folder_others_could_change_is_not_taken_on_a_roomier_drive(self):
+        # C:\TEMP exists, but another user made it, or everyone may write to
+        # it, or it is a link: the run goes to the next drive with room, D:,
+        # a folder of the scenario's own, and leaves C:\TEMP as it was. The
+        # user's own C:\TEMP, which nobody else may change, is taken.
+        c_temp = kit.unix_path('C:\\TEMP')
+        if os.path.lexists(c_temp):
+            self.skipTest('C:\\TEMP exists in the prefix')
+        d_drive = kit.unix_path('D:\\').rstrip('/')
+        d_root = os.path.join(self.folder, 'drive-d')
+        os.makedirs(d_root)
+        target = os.path.join(self.folder, 'link-target')
+        os.makedirs(target)
+        os.symlink(d_root, d_drive)
+
+        def another_users():
+            os.makedirs(c_temp)
+            os.chown(c_temp, 65534, 65534)
+
+        def everyone_may_write():
+            os.makedirs(c_temp)
+            os.chmod(c_temp, 0o777)
+
+        def a_link():
+            os.symlink(target, c_temp)
+
+        def the_users_own():
+            os.makedirs(c_temp)
+
+        try:
+            cases = ((another_users, r'^D:\\TEMP_'), (everyone_may_write, r'^D:\\TEMP_'),
+                     (a_link, r'^D:\\TEMP_'), (the_users_own, r'^C:\\TEMP\\TEMP_'))
+            for plant, taken in cases:
+                with self.subTest(plant.__name__):
+                    plant()
+                    try:
+                        status, record = self.run_short_of_temp_space(
+                            'planted-' + plant.__name__)
+                        self.assertEqual(status, 0)
+                        module = kit.record_value(record, 'module')
+                        self.assertRegex(module, taken + r'\d+\\setup\.exe$')
+                        self.assertEqual(os.listdir(c_temp), [])
+                        self.assertEqual(os.listdir(d_root), [])
+                    finally:
+                        if os.path.islink(c_temp):
+                            os.remove(c_temp)
+                        else:
+                            shutil.rmtree(c_temp, ignore_errors=True)
+        finally:
+            os.remove(d_drive)
 
 if __name__ == '__main__':
     z.main()

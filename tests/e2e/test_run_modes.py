@@ -143,7 +143,7 @@ class RunModeTable(unittest.TestCase):
 
 
 class SingleInstance(unittest.TestCase):
-    def test_second_start_from_the_same_path_does_nothing(self):
+    def test_second_start_from_the_same_path_does_nothing_and_says_so(self):
         folder = z.work_dir('single_instance')
         payload = os.path.join(folder, 'payload')
         os.makedirs(payload)
@@ -156,7 +156,8 @@ class SingleInstance(unittest.TestCase):
         with z.TraceViewer(folder) as viewer:
             first = z.start(exe, env=env)
             self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'commandline')))
-            self.assertEqual(z.run(exe, '/second', env=env), 0)
+            # Another installation is in progress.
+            self.assertEqual(z.run(exe, '/second', env=env), 1618)
             self.assertEqual(first.wait(timeout=60), 0)
         text = viewer.text()
         second = re.search(r'^(\d+) ==== STUB START ====> .*/second<$', text, re.M).group(1)

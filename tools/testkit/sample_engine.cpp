@@ -11,6 +11,7 @@
 //   ZELKOR_ENGINE_EXIT      exit code (default 0)
 //   ZELKOR_ENGINE_COMPLETE  "0": leave the completion atom (the run did not
 //                           complete); otherwise it is deleted
+//   ZELKOR_ENGINE_DELAY_MS  wait this long before installing
 //   ZELKOR_ENGINE_SLEEP_MS  stay alive this long before ending
 //   ZELKOR_ENGINE_DIALOG_MS keep a ".SDialog_Class_Name.<tag>" window open
 //                           this long after the engine process has ended
@@ -112,6 +113,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                               : -1));
     AppendRecord("module=" + std::string(modulePath));
 
+    const std::string delayMs = Env("ZELKOR_ENGINE_DELAY_MS");
+    if (!delayMs.empty()) Sleep(DWORD(std::atoi(delayMs.c_str())));
     const std::string installTo = SwitchValue(commandLine, "/InstallTo=");
     if (!installTo.empty()) CopyTree(Folder(modulePath), installTo, modulePath);
 
