@@ -29,7 +29,7 @@ struct SetupFolders {
     bool altRootChosen = false;
     Text altRoot;
     Text altFolder;
-    // The existing "<letter>:\\TEMP" the alternative root lies in, held so
+    // The existing "<letter>:\TEMP" the alternative root lies in, held so
     // that it cannot be moved away and another put in its place.
     FileHandle altRootPin;
 };
@@ -51,7 +51,7 @@ bool IsFixedDrive(char letter) {
     return GetDriveTypeA(root) == DRIVE_FIXED;
 }
 
-// An existing "<letter>:\\TEMP" may have been made by any user, or be a
+// An existing "<letter>:\TEMP" may have been made by any user, or be a
 // link: it is used only when nobody but the user, SYSTEM and the
 // administrators could have made or changed it, and then held open, not
 // shared for deletion.

@@ -163,7 +163,7 @@ class SetupFolder(unittest.TestCase):
         folder, (exe,) = self.copies('killed', 1, exe_name='killed.exe',
                                      tail='/InstallTo="%s"' % z.win_path(installed))
         record = os.path.join(folder, 'engine.rec')
-        env = kit.engine_env(record, ENGINE_EXIT, delay_ms=8000)
+        env = kit.engine_env(record, ENGINE_EXIT, delay_ms=20000)
         killed = z.start(exe, env=env)
         try:
             self.assertTrue(z.wait_until(lambda: kit.record_value(record, 'commandline'), 60))
