@@ -81,6 +81,24 @@ bool ResumesPartialFile(const RangedAnswer& answer, int64_t offset, const Text& 
     return true;
 }
 
+bool CompletesPartialFile(const RangedAnswer& answer, int64_t offset, const Text& target,
+                          const Text& partialPath) {
+    constexpr int kRangeNotSatisfiable = 416;
+    const Text& header = answer.contentRange;
+    size_t at = 0;
+    SkipBlanks(header, at);
+    if (answer.status != kRangeNotSatisfiable || !StartsWith("bytes", header.substr(at), true))
+        return false;
+    at += 5;
+    int64_t total = 0;
+    if (!Expect(header, at, '*') || !Expect(header, at, '/') || !ReadNumber(header, at, total))
+        return false;
+    SkipBlanks(header, at);
+    if (at != header.size() || total != offset || total > INT32_MAX) return false;
+    return SameTextIgnoreCase(PartialFileName(target, int32_t(total), answer.lastModified),
+                              partialPath);
+}
+
 int32_t AnnouncedSize(int status, const Text& contentRange, int32_t contentLength) {
     if (status != kPartialContent) return contentLength;
     ContentRange range;

@@ -57,6 +57,12 @@ bool ContinuesPartialFile(const RangedAnswer& answer, int64_t offset, int64_t si
 bool ResumesPartialFile(const RangedAnswer& answer, int64_t offset, const Text& target,
                         const Text& partialPath, int32_t& size);
 
+// The answer to a Range request from a partial file's end that says the
+// range lies beyond the file (416, "bytes */<total>"): the partial file is
+// whole when it is that file's and holds `offset` == total bytes.
+bool CompletesPartialFile(const RangedAnswer& answer, int64_t offset, const Text& target,
+                          const Text& partialPath);
+
 // The size of the whole file from the answer to kFirstByteHeader: the total
 // of a 206's Content-Range, -1 when that is not understood or not below
 // 2^31, else `contentLength` (a server that ignores ranges).

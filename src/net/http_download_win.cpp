@@ -96,10 +96,16 @@ bool OpenResumed(const Transfer& transfer, Answer& answer) {
     }
     reply.contentRange = QueryContentRange(ranged.Get());
     reply.lastModified = QueryLastModified(ranged.Get());
-    if (!ResumesPartialFile(reply, offset, transfer.target, earlier, answer.size)) return false;
+    // A run cut before its rename left the whole file: nothing to read.
+    const bool complete = CompletesPartialFile(reply, offset, transfer.target, earlier);
+    if (complete)
+        answer.size = int32_t(offset);
+    else if (!ResumesPartialFile(reply, offset, transfer.target, earlier, answer.size))
+        return false;
     answer.file = std::move(ranged);
     answer.lastModified = reply.lastModified;
     answer.done = offset;
+    answer.read = !complete;
     return true;
 }
 

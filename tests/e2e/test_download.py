@@ -184,6 +184,21 @@ class Download(unittest.TestCase):
         self.assertEqual([r['range'] for r in self.server.requests('stalled.bin')],
                          ['bytes=100000-'])
 
+    def test_a_whole_partial_file_left_by_a_cut_run_is_only_renamed(self):
+        data = pattern(SIZE)
+        url = self.serve('whole-partial.bin', data)
+        target = os.path.join(self.folder, 'whole-partial.bin')
+        # A run killed between its last write and its rename.
+        with open(partial_name(target, SIZE, STAMP), 'wb') as f:
+            f.write(data)
+        code, result = self.probe(url, target)
+        self.assertEqual((code, result['error']), (0, ''))
+        self.assertEqual(read(target), data)
+        self.assertEqual(self.leftovers(target), [])
+        self.assertEqual([(r['range'], r['status'], r['sent'])
+                          for r in self.server.requests('whole-partial.bin')],
+                         [('bytes=%d-' % SIZE, 416, 0)])
+
     def test_changed_file_starts_again_and_removes_the_stale_partial(self):
         data = pattern(SIZE)
         cases = [('changed-date.bin', data, LATER_STAMP),

@@ -438,6 +438,31 @@ TEST(HttpDownloadRequest, ARangedFirstRequestResumesOnlyTheFileThePartialWasBegu
     }
 }
 
+TEST(HttpDownloadRequest, ARangeBeyondTheEndCompletesOnlyAWholePartialFile) {
+    const uint32_t stamp = DosDateTime(2024, 1, 15, 12, 0);
+    const Text target = "C:\\Temp\\full.exe";
+    const Text partial = PartialFileName(target, 5000, stamp);
+    struct Case {
+        const char* name;
+        RangedAnswer answer;
+        int64_t offset;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"the whole file is there", {416, "bytes */5000", stamp}, 5000, true},
+        {"blanks around", {416, " bytes  * / 5000 ", stamp}, 5000, true},
+        {"the file shrank", {416, "bytes */4000", stamp}, 5000, false},
+        {"a newer file", {416, "bytes */5000", stamp + 1}, 5000, false},
+        {"no total", {416, "", stamp}, 5000, false},
+        {"a range, not a refusal", {206, "bytes */5000", stamp}, 5000, false},
+        {"total after the star missing", {416, "bytes */", stamp}, 5000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CompletesPartialFile(c.answer, c.offset, target, partial), c.complete);
+    }
+}
+
 TEST(HttpDownloadRequest, TheSizeQueryReadsTheTotalOfItsOneByteRange) {
     EXPECT_EQ(AnnouncedSize(206, "bytes 0-0/40236477", 1), 40236477);
     // A server that ignores ranges announces the whole file.
