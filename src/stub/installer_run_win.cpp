@@ -93,7 +93,8 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
             &ui,
             RunCalledOff,
             &ui,
-            foreground};
+            foreground,
+            !foreground};
         if (foreground) ui.ShowWindow(true);
         PumpMessages(0);
         const ExtractOutcome outcome = ExtractPackage(options);
@@ -101,8 +102,10 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
 
         if (!outcome.damage.empty())
             ProcessTrace() << " Package refused: " << outcome.damage << EndLine;
+        if (outcome.incomplete)
+            ProcessTrace() << " Not every file could be written: nothing is run" << EndLine;
         // A window closed during the run leaves nothing to run in: its
-        // folder is gone.
+        // folder is gone. An incomplete extraction has no run entry: 1603.
         const bool stopped = RunCalledOff();
         if (!outcome.runEntry.empty() && outcome.packageValid && !stopped)
             result = LaunchEngine(ui, OwnDescriptor(), ThisIs_AutoUpdateProg(), folder,
