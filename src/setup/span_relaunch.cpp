@@ -28,8 +28,12 @@ Text WithoutSwitch(Text args, const Text& name) {
 
 } // namespace
 
-Text SpanCopyPath(const Text& setupFolder, const Text& programPath) {
-    Text path = setupFolder;
+Text SpanCopyFolder(const Text& tempFolder, uint32_t random) {
+    return FillText("%SPAN_%", tempFolder, UIntToText(random));
+}
+
+Text SpanCopyPath(const Text& folder, const Text& programPath) {
+    Text path = folder;
     if (!path.empty() && path.back() != '\\') path += '\\';
     path += "Y_";
     path += FileNamePart(programPath);

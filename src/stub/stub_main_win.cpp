@@ -132,7 +132,11 @@ unsigned long DoRunStubWin() {
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
-        run = SpanRelaunch();
+        // A hidden or unattended run (a deployment tool's) waits for the
+        // copy and ends with its code; a shown one ends at once, so that
+        // the user can take the disk out.
+        run = SpanRelaunch(HasSwitch("/hide") || HasSwitch(kUnattendedSwitch) ||
+                           OwnDescriptor().IsHiddenSetup());
         break;
     case RunMode::Setup:
         RunStubWindow(handlers);
