@@ -260,6 +260,8 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
         if (logical > 0 && logical < end) end = logical;
     }
     host_.TraceLine("FileLen=" + UIntToText(end));
+    host_.TraceLine(UIntToText(host_.ProcessId()) + " Volume " + IntToText(number) +
+                    " checked: " + path);
     if (record_.Magic() != PackageMagic) return Step::NextVolume;
 
     if (number == 1) {

@@ -21,6 +21,11 @@
 #include "util/process_info.h"
 #include "util/switches.h"
 #include "util/trace.h"
+#include "util/trace_file.h"
+
+#ifndef ZELKOR_VERSION
+#define ZELKOR_VERSION "unknown"
+#endif
 
 namespace zelkor {
 namespace {
@@ -54,7 +59,10 @@ void RunStubWindow(const StubWindowHandlers& handlers) {
 unsigned long StubMain() {
     const Text commandLine = RawCommandLine();
     const Text programPath = ProgramPath();
+    // Before the first line: the run's log holds the whole trace.
+    SetTraceFile(GetSwitchValue(kLogSwitch));
     TraceBoundary(" ==== STUB START ====> ", commandLine);
+    ProcessTrace() << " Zelkor " ZELKOR_VERSION ": " << programPath << EndLine;
 
     const TGFileInfo own(programPath);
     SetOwnDescriptor(&own);
@@ -74,6 +82,7 @@ unsigned long StubMain() {
     const unsigned long exitCode = DoRunStubWin();
 
     SetOwnDescriptor(nullptr);
+    ProcessTrace() << " Exit code " << exitCode << EndLine;
     TraceBoundary(" ==== STUB END ====> ", commandLine);
     Trace() << EndLine;
     LogLine("=== EXIT === %", programPath);

@@ -118,10 +118,19 @@ class Unattended(unittest.TestCase):
         # it needs 64 MB.
         with self.small_drive('zk-quiet-short') as temp:
             folder, exe = self.installer('short', '--space-table', ','.join(['67108864'] * 9))
-            code, trace, record = self.run_quiet(folder, exe, temp=temp)
+            log = os.path.join(folder, 'run.log')
+            code, trace, record = self.run_quiet(folder, exe, '/log=%s' % z.win_path(log),
+                                                 temp=temp)
         self.assertEqual(code, z.USER_CANCELLED)
         self.assertIn(SHORT_SPACE, trace)
         self.assertFalse(os.path.exists(record), 'the engine ran')
+        # The run's log says why, with the figures.
+        with open(log, 'rb') as f:
+            text = f.read().decode('utf-8')
+        self.assertRegex(text, r'\d+ Short of room: C:\\zk-quiet-short\\SETUP_\d+\\? needs '
+                               r'67108864 bytes, has \d+\r\n')
+        self.assertIn(SHORT_SPACE, text)
+        self.assertRegex(text, r'\d+ Exit code 1602\r\n')
 
     def full_drive_installer(self, name, space_needed):
         """An installer of 1.6 MB of random files, its space table saying
