@@ -37,6 +37,9 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     -fno-jump-tables)
 endif()
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)
+# The run's log ("/log=") names the stub's version.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/stub/stub_main_win.cpp PROPERTIES
+  COMPILE_DEFINITIONS "ZELKOR_VERSION=\"${PROJECT_VERSION}\"")
 
 add_library(zelkor_logic STATIC ${ZELKOR_LOGIC_FILES} ${ZELKOR_PLATFORM_WIN_FILES})
 target_include_directories(zelkor_logic PUBLIC ${CMAKE_SOURCE_DIR}/src)

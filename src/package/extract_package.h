@@ -25,6 +25,9 @@ struct ExtractOptions {
     RunUi* ui = nullptr;
     // The closing pause shows the full bar; a hidden run skips it.
     bool paced = true;
+    // Nobody watches the run: a file that cannot be saved is traced, not
+    // told in a box that would wait (the run's result says it).
+    bool hidden = false;
 };
 
 struct ExtractOutcome {
@@ -33,6 +36,10 @@ struct ExtractOutcome {
     // The user cancelled a disk prompt, or the run was called off: nothing
     // is run, nothing is damaged.
     bool cancelled = false;
+    // A file could not be written (name too long, disk full, access
+    // denied...): the product would be installed incomplete, so nothing is
+    // run.
+    bool incomplete = false;
     // Why the package was refused; empty when it was not.
     Text damage;
 };

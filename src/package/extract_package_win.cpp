@@ -77,7 +77,10 @@ class WinExtractHost : public ExtractHost {
         return options_.ui && options_.ui->AskOkCancel(text, title, charset, buttons);
     }
     void ShowError(const Text& text) override {
-        if (options_.ui) options_.ui->TellError(text, Text(), 0, Text());
+        if (options_.hidden && !(options_.ui && options_.ui->Unattended()))
+            Trace() << CurrentProcessId() << " Hidden, not shown: " << text << EndLine;
+        else if (options_.ui)
+            options_.ui->TellError(text, Text(), 0, Text());
     }
 
     void TraceLine(const Text& line) override { Trace() << line << EndLine; }

@@ -38,13 +38,14 @@ bool LooksLikeAgentHost(const Text& volumePath) {
 }
 
 // The message for the first file of the process that could not be saved.
-void ReportSaveFailure(ExtractHost& host, SaveFailures& failures, const Text& target,
-                       const Text& errorText, uint64_t dataSize) {
+// The free space is the destination's: the file itself may not exist.
+void ReportSaveFailure(ExtractHost& host, SaveFailures& failures, const Text& destination,
+                       const Text& target, const Text& errorText, uint64_t dataSize) {
     if (failures.count < INT_MAX) ++failures.count;
     if (failures.count != 1) return;
-    host.ShowError(
-        target + "<P><P>Unable to save Extracted File!<P><P>" +
-        DescribeSaveFailure(errorText, dataSize, host.FileSize(target), host.DiskFree(target)));
+    host.ShowError(target + "<P><P>Unable to save Extracted File!<P><P>" +
+                   DescribeSaveFailure(errorText, dataSize, host.FileSize(target),
+                                       host.DiskFree(destination)));
 }
 
 // What the block writers of one extraction share, block after block.
@@ -52,15 +53,16 @@ struct ExtractedFiles {
     const Text& destination;
     ExtractHost& host;
     SaveFailures& failures;
-    // The outcome's run entry, and where its file was written.
+    // The outcome's run entry.
     Text& runEntry;
-    Text runTarget;
     // Data not yet written: one buffer for every block.
     Text pending;
     // Every file this run made (see ListsPath).
     Text created = "|";
     // The last folder made for a name with a separator.
     Text folder;
+    // A file could not be written whole.
+    bool incomplete = false;
 };
 
 // Writes one block's data to the file its header names: a file of its own
@@ -92,7 +94,6 @@ class BlockWriter : public HeaderSplitter {
     const char* refusal_ = nullptr;
     bool failed_ = false;
     FileWrite how_ = FileWrite::CreateNew;
-    bool marksRun_ = false;
     uint64_t dataSize_ = 0;
     Text errorText_;
 };
@@ -101,15 +102,13 @@ bool BlockWriter::Header(const Text& header) {
     if (files_.host.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
-    marksRun_ = parsed.marksRun;
-    if (marksRun_) files_.runEntry = parsed.runEntry;
+    if (parsed.marksRun) files_.runEntry = parsed.runEntry;
     name_ = parsed.name;
     if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
     if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
     if (refusal_) return false;
     target_ = files_.destination + "\\" + name_;
     stamp_ = parsed.stamp;
-    if (marksRun_) files_.runTarget = target_;
     // Files in subfolders need their folder, made once for a run of files in
     // it; the destination alone exists.
     if (HasSeparator(name_)) {
@@ -154,10 +153,9 @@ void BlockWriter::Finish() {
     if (!writing_) return;
     if (!failed_) Write(stamp_);
     if (!failed_) return;
-    // An engine this run could not write whole is never run: what stands at
-    // its name is not (all) this run's.
-    if (marksRun_) files_.runEntry.clear();
-    ReportSaveFailure(files_.host, files_.failures, target_, errorText_, dataSize_);
+    files_.incomplete = true;
+    ReportSaveFailure(files_.host, files_.failures, files_.destination, target_, errorText_,
+                      dataSize_);
 }
 
 class Extraction {
@@ -223,6 +221,12 @@ ExtractOutcome Extraction::Run() {
         outcome_.runEntry.clear();
         outcome_.cancelled = true;
     }
+    // A product missing a file would be installed and reported as
+    // installed.
+    if (files_.incomplete) {
+        outcome_.incomplete = true;
+        outcome_.runEntry.clear();
+    }
     host_.TraceLine(Text());
     host_.TraceLine("UnCompressTime: " + UIntToText(host_.TickCount() - start) + " MS");
     if (options_.paced) host_.WaitPumping(kFinishWaitMs);
@@ -256,6 +260,8 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
         if (logical > 0 && logical < end) end = logical;
     }
     host_.TraceLine("FileLen=" + UIntToText(end));
+    host_.TraceLine(UIntToText(host_.ProcessId()) + " Volume " + IntToText(number) +
+                    " checked: " + path);
     if (record_.Magic() != PackageMagic) return Step::NextVolume;
 
     if (number == 1) {
@@ -331,7 +337,12 @@ void Extraction::WriteAgentCopy(ByteSource& source, const Text& volumePath) {
         return;
     }
     const Text target = options_.destination + "\\" + FileNamePart(options_.agentName);
-    host_.WriteFile(target, copy, host_.FileDosDate(volumePath), FileWrite::Replace);
+    if (!host_.WriteFile(target, copy, host_.FileDosDate(volumePath), FileWrite::Replace)) {
+        files_.incomplete = true;
+        ReportSaveFailure(host_, failures_, options_.destination, target, host_.LastErrorText(),
+                          copy.size());
+        return;
+    }
     host_.TraceLine(UIntToText(host_.ProcessId()) + " New AU-Agent: " + target);
 }
 
@@ -350,14 +361,14 @@ bool Extraction::AskForVolume(int number, const Text& path) {
 }
 
 // Files written behind the extraction that failed: reported as though they
-// had failed at once; an engine not written whole is never run.
+// had failed at once.
 void Extraction::FinishWrites() {
     const LateWriteFailures* late = host_.FinishWrites();
     if (!late || late->count == lateReported_) return;
-    if (!files_.runTarget.empty() && ListsPath(late->paths, files_.runTarget))
-        outcome_.runEntry.clear();
+    files_.incomplete = true;
     if (lateReported_ == 0)
-        ReportSaveFailure(host_, failures_, late->firstPath, late->firstError, late->firstSize);
+        ReportSaveFailure(host_, failures_, options_.destination, late->firstPath, late->firstError,
+                          late->firstSize);
     lateReported_ = late->count;
 }
 

@@ -5,6 +5,25 @@
 #include "util/file_helpers.h"
 
 namespace zelkor {
+namespace {
+
+// A write that reports success short of the whole (Wine on a full disk) goes
+// on with the rest, so that the call that fails names the platform's reason.
+bool WriteWhole(HANDLE file, const Text& data) {
+    for (size_t done = 0; done < data.size();) {
+        DWORD written = 0;
+        if (!WriteFile(file, data.data() + done, DWORD(data.size() - done), &written, nullptr))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
 
 WriteBehind::WriteBehind() {
     // Without a thread the writes are done as they come.
@@ -83,11 +102,7 @@ void WriteBehind::Do(const Job& job) {
     }
     // One report per file: its later pieces are not written.
     if (heldFailed_) return;
-    DWORD written = 0;
-    const bool complete =
-        held_ &&
-        WriteFile(held_.Get(), job.data.data(), DWORD(job.data.size()), &written, nullptr) &&
-        written == job.data.size();
+    const bool complete = held_ && WriteWhole(held_.Get(), job.data);
     heldStamp_ = complete ? job.dosDate : 0;
     heldFailed_ = !complete;
     if (heldFailed_) Failed(job);

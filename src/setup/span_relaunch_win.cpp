@@ -1,33 +1,49 @@
-// The level-1 run of spanned media: copy, start the copy, end.
+// The level-1 run of spanned media: copy, start the copy, end or wait.
 #include <windows.h>
 
 #include "setup/setup_run.h"
 #include "setup/span_relaunch.h"
+#include "util/file_helpers.h"
+#include "util/platform_folders.h"
+#include "util/private_folder.h"
 #include "util/process_info.h"
+#include "util/random_numbers.h"
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
 
-RunResult SpanRelaunch() {
-    // Without its own setup folder the copy would land in the current one.
-    if (GetSetupTempDir().empty()) return RefusedSetupRun();
+RunResult SpanRelaunch(bool waitForCopy) {
     const Text programPath = ProgramPath();
-    const Text copyPath = SpanCopyPath(GetSetupTempDir(), programPath);
+    const Text folder = SpanCopyFolder(TempDir(true), uint32_t(SystemRandomBits()));
+    const Text copyPath = SpanCopyPath(folder, programPath);
     const Text args = SpanRelaunchArgs(CommandLineArgs(), programPath);
     Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << QuotedCommandLine(copyPath, args)
             << "<<" << EndLine;
-    // The copy keeps the original's modification time, so that both levels
-    // name the same setup folder.
-    if (CopyFileA(programPath.c_str(), copyPath.c_str(), FALSE)) {
+    // Only a folder made new is the run's own: nobody else can have put a
+    // program at the copy's name. The copy keeps the original's
+    // modification time, so that both levels name the same setup folder.
+    const bool made = CreatePrivateFolder(folder);
+    if (made && CopyFileA(programPath.c_str(), copyPath.c_str(), TRUE)) {
         // A file copied from a CD is read-only; the copy must remove itself.
         SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (KernelHandle(RunProgram(copyPath, args, SW_HIDE))) return RunResult();
+        const KernelHandle copy(RunProgram(copyPath, args, SW_HIDE));
+        if (copy) {
+            RunResult started;
+            if (waitForCopy) {
+                WaitForProcess(copy.Get());
+                DWORD exitCode = kExitSetupFailed;
+                GetExitCodeProcess(copy.Get(), &exitCode);
+                started.exitCode = exitCode;
+            }
+            return started;
+        }
     }
     RunResult failed;
     failed.platformError = GetLastError();
     failed.exitCode = failed.platformError ? failed.platformError : kExitSetupFailed;
+    if (made) RemoveDirTree(folder, false);
     return failed;
 }
 

@@ -23,9 +23,13 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folder, const Text& packagePath,
                         const Text& agentName, const Text& extraSwitches, bool foreground);
 // The free-space question; the ask-before-extract one only in the foreground.
 bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& descriptor, bool foreground);
+// The installer's switches passed on to the engine: all but "/log=".
+Text EngineSwitches();
 // "/hide", an unattended run ("/quiet") or the package's hidden-setup item.
 bool IsHiddenRun(RunUi& ui, const TGFileInfo& own);
 // Nobody attends the run: no window, and no box waits for an answer.
 constexpr char kUnattendedSwitch[] = "/quiet";
+// Appends the run's trace, with times, to the file named.
+constexpr char kLogSwitch[] = "/log=";
 
 } // namespace zelkor

@@ -13,6 +13,7 @@
 #include "stub/web_install.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
+#include "util/error_text.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
@@ -34,7 +35,9 @@ void InstallerRunTick(void* context) {
     *static_cast<RunResult*>(context) =
         PerformSetupRun(HasSwitch(kUnattendedSwitch) ? UnattendedUi() : StubWindowUi());
     // Only a folder this run claimed: another run's stays as it is.
-    RemoveDirTree(ClaimedSetupDir(), false);
+    const Text folder = ClaimedSetupDir();
+    RemoveDirTree(folder, false);
+    if (!folder.empty()) ProcessTrace() << " Removed " << folder << EndLine;
     PostQuitMessage(0);
 }
 
@@ -47,8 +50,14 @@ RunResult PerformSetupRun(RunUi& ui) {
     if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
     Text packagePath = GetSwitchValue("/SpanDiskFName1=");
     if (packagePath.empty()) packagePath = ProgramPath();
-    return ExtractAndRun(ui, GetSetupTempDir(), packagePath, agentName, CommandLineArgs(),
+    return ExtractAndRun(ui, GetSetupTempDir(), packagePath, agentName, EngineSwitches(),
                          !IsHiddenRun(ui, own));
+}
+
+Text EngineSwitches() {
+    // An engine with a log switch of its own (Inno Setup's "/LOG=") would
+    // write over the run's log.
+    return WithoutSwitchIn(CommandLineArgs(), kLogSwitch);
 }
 
 bool IsHiddenRun(RunUi& ui, const TGFileInfo& own) {
@@ -64,8 +73,13 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
     const int charset = info.GetLangCharset();
     ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),
                info.GetLangFontSize(), charset);
-    if (!HasRoomForSetup(folder, info) && FindAltTempRoot() && !GetAltTempDir().empty())
-        folder = GetAltTempDir();
+    if (!HasRoomForSetup(folder, info)) {
+        ProcessTrace() << " Short of room: " << folder << " needs "
+                       << int64_t(info.GetSpaceNeeded(folder)) << " bytes, has "
+                       << int64_t(DiskFree(folder)) << EndLine;
+        if (FindAltTempRoot() && !GetAltTempDir().empty()) folder = GetAltTempDir();
+    }
+    ProcessTrace() << " Files go to " << folder << EndLine;
     Trace() << "========= ForegroundOp=" << foreground << " ==========" << EndLine;
 
     // A hidden run asks nothing; an unattended one still ends, answered
@@ -94,7 +108,8 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
             &ui,
             RunCalledOff,
             &ui,
-            foreground};
+            foreground,
+            !foreground};
         if (foreground) ui.ShowWindow(true);
         PumpMessages(0);
         const ExtractOutcome outcome = ExtractPackage(options);
@@ -102,13 +117,21 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
 
         if (!outcome.damage.empty())
             ProcessTrace() << " Package refused: " << outcome.damage << EndLine;
+        if (outcome.incomplete)
+            ProcessTrace() << " Not every file could be written: nothing is run" << EndLine;
         // A window closed during the run leaves nothing to run in: its
-        // folder is gone.
+        // folder is gone. An incomplete extraction has no run entry: 1603.
         const bool stopped = RunCalledOff();
-        if (!outcome.runEntry.empty() && outcome.packageValid && !stopped)
+        if (!outcome.runEntry.empty() && outcome.packageValid && !stopped) {
             result = LaunchEngine(ui, OwnDescriptor(), ThisIs_AutoUpdateProg(), folder,
                                   outcome.runEntry, extraSwitches, foreground);
-        else if (outcome.cancelled || stopped)
+            if (result.platformError)
+                ProcessTrace() << " Setup.exe not started: " << SystemMessage(result.platformError)
+                               << EndLine;
+            else
+                ProcessTrace() << " Setup.exe ended: exit code " << result.exitCode
+                               << ", completed " << result.completed << EndLine;
+        } else if (outcome.cancelled || stopped)
             result.exitCode = kExitUserCancelled;
         else
             result.exitCode = outcome.packageValid ? kExitSetupFailed : kExitPackageInvalid;

@@ -21,6 +21,11 @@
 #include "util/process_info.h"
 #include "util/switches.h"
 #include "util/trace.h"
+#include "util/trace_file.h"
+
+#ifndef ZELKOR_VERSION
+#define ZELKOR_VERSION "unknown"
+#endif
 
 namespace zelkor {
 namespace {
@@ -64,7 +69,10 @@ void RunStubWindow(const StubWindowHandlers& handlers) {
 unsigned long StubMain() {
     const Text commandLine = RawCommandLine();
     const Text programPath = ProgramPath();
+    // Before the first line: the run's log holds the whole trace.
+    SetTraceFile(GetSwitchValue(kLogSwitch));
     TraceBoundary(" ==== STUB START ====> ", commandLine);
+    ProcessTrace() << " Zelkor " ZELKOR_VERSION ": " << programPath << EndLine;
 
     const TGFileInfo own(programPath);
     SetOwnDescriptor(&own);
@@ -84,6 +92,7 @@ unsigned long StubMain() {
     const unsigned long exitCode = DoRunStubWin();
 
     SetOwnDescriptor(nullptr);
+    ProcessTrace() << " Exit code " << exitCode << EndLine;
     TraceBoundary(" ==== STUB END ====> ", commandLine);
     Trace() << EndLine;
     LogLine("=== EXIT === %", programPath);
@@ -144,7 +153,11 @@ unsigned long DoRunStubWin() {
         DeleteMySelf(false);
         break;
     case RunMode::SpanRelaunch:
-        run = SpanRelaunch();
+        // A hidden or unattended run (a deployment tool's) waits for the
+        // copy and ends with its code; a shown one ends at once, so that
+        // the user can take the disk out.
+        run = SpanRelaunch(HasSwitch("/hide") || HasSwitch(kUnattendedSwitch) ||
+                           OwnDescriptor().IsHiddenSetup());
         break;
     case RunMode::Setup:
         RunStubWindow(handlers);

@@ -129,7 +129,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     }
     RunResult result;
     if (outcome == WebOutcome::Ready)
-        result = ExtractAndRun(ui, folder, packagePath, Text(), CommandLineArgs(), !hidden);
+        result = ExtractAndRun(ui, folder, packagePath, Text(), EngineSwitches(), !hidden);
     else
         result.exitCode = WebInstallExitCode(outcome, RunCalledOff());
     held.Close();

@@ -285,20 +285,29 @@ class StubWindowRunUi final : public RunUi {
     void Step(const Text&) override { StepBars(); }
     bool AskYesNo(const Text& text, const Text& title, int charset, const Text& buttons) override {
         return !Unanswered("Unattended, No: %: %", title, text) &&
-               zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons);
+               Answered(zelkor::AskYesNo(kOwnerWithHeading, text, title, charset, buttons),
+                        "Asked, Yes: %: %", "Asked, No: %: %", title, text);
     }
     bool AskOkCancel(const Text& text, const Text& title, int charset,
                      const Text& buttons) override {
         return !Unanswered("Unattended, Cancel: %: %", title, text) &&
-               zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons);
+               Answered(zelkor::AskOkCancel(kOwnerWithHeading, text, title, charset, buttons),
+                        "Asked, OK: %: %", "Asked, Cancel: %: %", title, text);
     }
     void TellError(const Text& text, const Text& title, int charset, const Text& buttons) override {
-        if (!Unanswered("Unattended: %: %", title, text))
-            ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
+        if (Unanswered("Unattended: %: %", title, text)) return;
+        Trace() << CurrentProcessId() << ' ' << FillText("Told: %: %", title, text) << EndLine;
+        ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
     }
     bool Unattended() override { return unattended_; }
 
   private:
+    // What the person answered goes to the trace, and so to the run's log.
+    static bool Answered(bool answer, const char* yes, const char* no, const Text& title,
+                         const Text& text) {
+        Trace() << CurrentProcessId() << ' ' << FillText(answer ? yes : no, title, text) << EndLine;
+        return answer;
+    }
     // Nobody would see a box: its text goes to the trace and the log.
     bool Unanswered(const char* pattern, const Text& title, const Text& text) {
         if (!unattended_) return false;

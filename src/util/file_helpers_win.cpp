@@ -55,21 +55,22 @@ FileHandle OpenForWrite(const Text& path, FileWrite how) {
 }
 
 // Returns the number of bytes written; no single call writes more than 1 MiB.
+// A call that reports success short of its part (Wine on a full disk) is
+// followed by one for the rest, whose failure names the platform's reason.
 size_t WriteAll(HANDLE file, const Text& data) {
     const int64_t total = int64_t(data.size());
-    if (total <= kOneMiB) {
-        DWORD written = 0;
-        WriteFile(file, data.data(), DWORD(total), &written, nullptr);
-        return written;
-    }
-    const int64_t chunk = WriteChunkSize(total, 10, kOneMiB);
+    const int64_t chunk = total <= kOneMiB ? total : WriteChunkSize(total, 10, kOneMiB);
     int64_t done = 0;
     while (done < total) {
         const int64_t part = total - done < chunk ? total - done : chunk;
         DWORD written = 0;
         const BOOL ok = WriteFile(file, data.data() + done, DWORD(part), &written, nullptr);
         done += written;
-        if (!ok || written == 0) break;
+        if (!ok) break;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            break;
+        }
     }
     return size_t(done);
 }

@@ -4,6 +4,7 @@ list(APPEND ZELKOR_LOGIC
   src/util/switches.cpp
   src/util/debug_log_format.cpp
   src/util/trace_buffer.cpp
+  src/util/trace_file.cpp
   src/util/registry_path.cpp
   src/util/registry_value.cpp
   src/util/scrambler.cpp
@@ -20,6 +21,7 @@ list(APPEND ZELKOR_WIN
   src/util/switches_win.cpp
   src/util/debug_log_win.cpp
   src/util/trace_win.cpp
+  src/util/trace_file_win.cpp
   src/util/ini_registry_win.cpp
   src/util/scrambler_win.cpp
   src/util/random_numbers_win.cpp

@@ -99,4 +99,20 @@ bool ParseSwitchInt(const Text& text, int64_t& value) {
     return true;
 }
 
+Text WithoutSwitchIn(Text args, const Text& name) {
+    for (int at; (at = PosIgnoreCase(name, args)) > 0;) {
+        const size_t start = size_t(at - 1);
+        size_t end = start + name.size();
+        if (end < args.size() && args[end] == '"') {
+            end = args.find('"', end + 1);
+            end = end == Text::npos ? args.size() : end + 1;
+        } else {
+            end = args.find_first_of(" /", end);
+            if (end == Text::npos) end = args.size();
+        }
+        args.erase(start, end - start);
+    }
+    return args;
+}
+
 } // namespace zelkor

@@ -19,6 +19,10 @@ Text QuotedCommandLine(const Text& program, const Text& arguments);
 bool HasSwitchIn(const Text& args, const Text& name);
 Text GetSwitchValueIn(const Text& args, const Text& name);
 int64_t GetSwitchIntIn(const Text& args, const Text& name, int64_t defaultValue);
+// The arguments without every occurrence of the switch (any case) and its
+// value, cut as the switch reading cuts it: a quoted value to its closing
+// quote, else to a blank or "/".
+Text WithoutSwitchIn(Text args, const Text& name);
 
 // Optional sign, then decimal digits, or hex digits after $, x, X, 0x or 0X.
 // The whole text must be used.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "util/trace_file.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -41,6 +42,7 @@ void SendToDebugViewer(const Text& text) {
         GlobalAtom atom(GlobalAddAtomA(text.c_str()));
         if (atom) SendMessageA(viewer, device.message, device.channel, LPARAM(atom.Get()));
     }
+    AppendToTraceFile(text);
     LeaveCriticalSection(&device.lock);
 }
 

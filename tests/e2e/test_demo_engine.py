@@ -7,6 +7,7 @@ switches with it), deletes the completion atom when it completed and only
 then, keeps the stub waiting while its last window is open, and exits with
 0 or 1603."""
 import os
+import shutil
 import sys
 import unittest
 
@@ -31,7 +32,7 @@ class DemoEngine(unittest.TestCase):
         cls.payload = os.path.join(cls.folder, 'payload')
         cls.files = kit.make_payload(cls.payload)
 
-    def installer(self, name, target):
+    def installer(self, name, target, *options):
         """An installer of the payload with the demo engine as run entry,
         its folder in the tail as an NSIS user writes it; beside it the
         update descriptors that delete a shortcut file once a run completed."""
@@ -39,7 +40,7 @@ class DemoEngine(unittest.TestCase):
         os.makedirs(folder)
         exe = os.path.join(folder, 'Setup.exe')
         z.pack('build', '--stub', z.STUB, '--out', exe, '--add', self.payload,
-               '--add', ENGINE + '=setup.exe', '--run', 'setup.exe /D=' + target)
+               '--add', ENGINE + '=setup.exe', '--run', 'setup.exe /D=' + target, *options)
         shortcut = os.path.join(folder, 'StartUp.lnk')
         open(shortcut, 'w').close()
         with open(os.path.join(folder, '.original'), 'w') as f:
@@ -75,6 +76,20 @@ class DemoEngine(unittest.TestCase):
         self.assertEqual(kit.run_raw('"%s"' % z.win_path(exe)), 0)
         self.check_installed(exe, target)
         self.assertFalse(os.path.exists(shortcut))
+
+    def test_spanned_media_install_no_relaunch_copy(self):
+        # The engine installs every file beside it: the copy that runs the
+        # installation is not among them.
+        target = TARGET + ' Spanned'
+        exe, shortcut = self.installer('spanned', target, '--disk-size',
+                                       str(2 * os.path.getsize(z.STUB) + 100000))
+        shutil.rmtree(kit.unix_path(target), ignore_errors=True)
+        stamp = kit.stamp_for('demo-spanned')
+        os.utime(exe, (stamp, stamp))
+        self.assertTrue(os.path.exists(exe + '.001'))
+        self.assertEqual(kit.run_raw('"%s" /quiet' % z.win_path(exe)), 0)
+        self.check_installed(exe, target)
+        self.assertFalse([n for n in os.listdir(kit.unix_path(target)) if n.startswith('Y_')])
 
     def test_a_failed_engine_leaves_the_atom(self):
         # A drive that does not exist: nothing can be copied there.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The stub's own boxes, read and answered from outside: the damaged-package
-box (texts, heading, layout) and the free-space question (its text and its
-keyboard)."""
+box (texts, heading, layout), the box for a file that cannot be saved, and
+the free-space question (its text and its keyboard)."""
 import os
 import re
 import sys
@@ -113,6 +113,26 @@ class DamagedPackageBox(unittest.TestCase):
 
     def check_layout(self, shape):
         check_layout(self, shape)
+
+
+class SaveFailureBox(unittest.TestCase):
+    def test_a_file_windows_cannot_take_is_told_and_nothing_runs(self):
+        # 300 characters in one name, written after the engine: the box
+        # names the file, and once it is answered the run ends with 1603.
+        folder = z.work_dir('message_box_save_failure')
+        long_name = 'n' * 296 + '.txt'
+        notes = os.path.join(folder, 'a.txt')
+        with open(notes, 'w') as f:
+            f.write('a')
+        exe = build(os.path.join(folder, 'package'), '--add', notes + '=' + long_name)
+        with gui.Installer(desktop, exe, os.path.join(folder, 'engine.rec')) as run:
+            box = run.wait_for_box()
+            self.assertEqual(box['title'], 'Error')
+            self.assertRegex(box['text'], r'^ERROR\r\n\r\n.*\\%s\r\n\r\nUnable to save '
+                             r'Extracted File!\r\n\r\n' % long_name)
+            self.assertTrue(desktop.key(gui.BOX, 'RETURN'))
+            self.assertEqual(run.wait(), z.SETUP_FAILED)
+            self.assertIsNone(run.engine_lines())
 
 
 def overlap(a, b):

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Spanned media under Wine: the installer copies itself into the temporary
-folder and ends, the copy walks the volumes (asking for disks when they are
-missing or the registry forces it) and removes itself and its folder."""
+"""Spanned media under Wine: the installer copies itself into a folder of
+its own beside the setup folder and ends (a hidden or unattended one waits
+for the copy and ends with its code), the copy walks the volumes (asking for
+disks when they are missing or the registry forces it) and removes itself
+and its folder."""
 import os
 import random
 import re
@@ -99,6 +101,9 @@ class SpannedMedia(unittest.TestCase):
         self.assertNotIn('/SpanDiskFName1', command_line)
         module = kit.record_value(self.record, 'module')
         self.assertRegex(module, r'^%s\\SETUP_\d+\\setup\.exe$' % re.escape(z.win_path(self.temp)))
+        # The engine's folder held the package's files, not the copy: an
+        # engine that installs every file beside it installs no copy.
+        self.assertEqual(sorted(os.listdir(self.installed)), sorted(self.files))
         for name, data in self.files.items():
             with open(os.path.join(self.installed, name), 'rb') as f:
                 self.assertEqual(f.read(), data, name)
@@ -120,11 +125,9 @@ class SpannedMedia(unittest.TestCase):
         copy = re.findall(r'^\d+ ==== SpanRelaunch >>"(.*)" /SpanCdLvl=2 /SpanDiskFName1="(.*)" '
                           r'/OriginExe="(.*)"<<$', viewer.text(), re.M)
         self.assertEqual(len(copy), 1, viewer.text())
-        self.assertRegex(copy[0][0], r'\\SETUP_\d+\\Y_' + re.escape(self.desktop.installer) + '$')
+        self.assertRegex(copy[0][0], r'^%s\\SPAN_\d+\\Y_%s$' % (
+            re.escape(z.win_path(self.temp)), re.escape(self.desktop.installer)))
         self.assertEqual(copy[0][1:], (z.win_path(self.exe) + '.001', z.win_path(self.exe)))
-        # The copy kept the original's time, so both levels chose one folder.
-        module = kit.record_value(self.record, 'module')
-        self.assertEqual(copy[0][0].rsplit('\\', 1)[0], module.rsplit('\\', 1)[0])
         self.check_installed_and_gone()
 
     def test_force_prompt_asks_for_disks_2_and_3(self):
@@ -149,17 +152,27 @@ class SpannedMedia(unittest.TestCase):
         self.assertTrue(z.wait_until(lambda: not os.listdir(self.temp), 30), os.listdir(self.temp))
 
     def test_an_unattended_run_cancels_the_disk_prompt_by_itself(self):
+        # The process a deployment tool started hears the copy's answer.
         self.make('quiet', '0')
         shutil.move(self.volumes[2], os.path.join(self.work, 'aside'))
         with self.desktop.lock(), self.desktop.trace_viewer(self.work) as viewer:
-            self.assertEqual(self.start('/quiet'), 0)
-            self.assertTrue(z.wait_until(lambda: level_two_pid(viewer)))
-            self.assertEqual(kit.wait_process(level_two_pid(viewer)), z.USER_CANCELLED)
+            self.assertEqual(self.start('/quiet'), z.USER_CANCELLED)
+            self.assertIsNotNone(level_two_pid(viewer))
             self.assertFalse(self.desktop.exists(zgui.BOX))
         self.assertIn('Unattended, Cancel: Attention: Please insert <B>DISK #2</B> and press '
                       'OK to continue', viewer.text())
         self.assertFalse(os.path.exists(self.record), 'the engine ran')
         self.assertTrue(z.wait_until(lambda: not os.listdir(self.temp), 30), os.listdir(self.temp))
+
+    def test_hidden_and_unattended_runs_end_with_the_engines_code(self):
+        for switch in ('/quiet', '/hide'):
+            with self.subTest(switch):
+                self.make('all' + switch[1:], '0')
+                with self.desktop.lock(), self.desktop.trace_viewer(self.work) as viewer:
+                    self.assertEqual(self.start(switch, engine_exit=7), 7)
+                    self.assertIsNotNone(level_two_pid(viewer))
+                    self.assertFalse(self.desktop.exists(zgui.BOX))
+                self.check_installed_and_gone()
 
     def test_missing_volume_is_asked_for_until_it_appears(self):
         self.make('missing', '0')

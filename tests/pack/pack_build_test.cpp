@@ -409,6 +409,31 @@ TEST_F(PackCommands, BuildsFromRawListFilesAndInspects) {
     EXPECT_NE(Run({"inspect", Path("missing.exe")}), 0);
 }
 
+TEST_F(PackCommands, WarnsAboutStoredPathsOverTwoHundredCharacters) {
+    Write("stub.exe", FakeStub());
+    Write("a.txt", "a");
+    written_.push_back(Path("out.exe"));
+    const struct {
+        std::string stored;
+        bool warned;
+    } cases[] = {{std::string(196, 'n') + ".txt", false},
+                 {"sub\\" + std::string(193, 'n') + ".txt", true},
+                 // The run entry's tail is no part of its path.
+                 {std::string(196, 'n') + ".txt*" + std::string(50, 't'), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string name = c.stored.substr(0, c.stored.find('*'));
+        ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("out.exe"), "--add",
+                       Path("a.txt") + "=" + name, "--run", c.stored}),
+                  0)
+            << error_;
+        EXPECT_EQ(error_.find("warning: the stored path " + name + " has " +
+                              std::to_string(name.size()) + " characters") != std::string::npos,
+                  c.warned)
+            << error_;
+    }
+}
+
 TEST_F(PackCommands, FailuresLeaveNoOutputBehind) {
     Write("stub.exe", FakeStub());
     Write("notpe.exe", std::string(0x300, 'x'));

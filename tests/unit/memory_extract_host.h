@@ -111,7 +111,8 @@ class MemoryExtractHost : public ExtractHost {
     int64_t FileSize(const Text& path) override {
         return Has(path) ? int64_t(files[path].data.size()) : 0;
     }
-    double DiskFree(const Text&) override { return 12345.75; }
+    // As the platform answers: for a folder, not for a file.
+    double DiskFree(const Text& path) override { return folders.count(path) ? 12345.75 : -1; }
     void SetRange(int high, int, const Text&) override { progress.push_back({0, high}); }
     void Step(const Text&) override { progress.push_back({1, 0}); }
     void PumpMessages() override { ++pumps; }

@@ -24,7 +24,11 @@ TEST_F(ExtractTest, OnlyTheFirstFailedSaveOfTheProcessIsShown) {
                                                 StoredBlock(FileContent("|c.txt|0|", "ok")),
                                             3);
     Put(kVolume1, installer);
-    EXPECT_TRUE(Run().packageValid);
+    const ExtractOutcome outcome = Run();
+    EXPECT_TRUE(outcome.packageValid);
+    // An installation missing files is never run.
+    EXPECT_TRUE(outcome.incomplete);
+    EXPECT_EQ(outcome.runEntry, "");
     const std::vector<std::string> errors = {
         "C:\\dest\\a.txt<P><P>Unable to save Extracted File!<P><P>Access is denied<P>"
         "  Data Size: <T>5 Bytes<P>  File Size:  <T>0 Bytes<P>  Bytes Free: <T>12345 Bytes"};
@@ -43,24 +47,19 @@ TEST_F(ExtractTest, OnlyTheFirstFailedSaveOfTheProcessIsShown) {
 TEST_F(ExtractTest, AWriteThatFailsAfterItWasAcceptedIsReportedAsOneThatFailedAtOnce) {
     const std::string blocks = StoredBlock(FileContent("|setup.exe*|0|", "engine")) +
                                StoredBlock(FileContent("|a.txt|0|", "ok"));
+    // Whichever file failed, nothing is run.
     const struct {
         const char* name;
         std::set<std::string> atOnce, late;
-        const char* runEntry;
         std::string shown; // the one message
     } cases[] = {
-        {"the engine, failed late, never runs",
+        {"the engine failed late",
          {},
          {D("setup.exe")},
-         "",
          D("setup.exe") + "<P><P>Unable to save Extracted File!<P><P>Disk full<P>  Data Size: "
                           "<T>6 Bytes<P>  File Size:  <T>0 Bytes<P>  Bytes Free: <T>12345 Bytes"},
-        {"another file failed late: the engine runs", {}, {D("a.txt")}, "setup.exe*", D("a.txt")},
-        {"only the process's first failure is shown",
-         {D("a.txt")},
-         {D("setup.exe")},
-         "",
-         D("a.txt")},
+        {"another file failed late", {}, {D("a.txt")}, D("a.txt")},
+        {"only the process's first failure is shown", {D("a.txt")}, {D("setup.exe")}, D("a.txt")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +70,8 @@ TEST_F(ExtractTest, AWriteThatFailsAfterItWasAcceptedIsReportedAsOneThatFailedAt
         Put(kVolume1, Installer(blocks, 2));
         const ExtractOutcome outcome = Run();
         EXPECT_TRUE(outcome.packageValid);
-        EXPECT_EQ(outcome.runEntry, c.runEntry);
+        EXPECT_TRUE(outcome.incomplete);
+        EXPECT_EQ(outcome.runEntry, "");
         ASSERT_EQ(host.errors.size(), 1u);
         EXPECT_EQ(host.errors[0].compare(0, c.shown.size(), c.shown), 0) << host.errors[0];
         EXPECT_EQ(failures.count, int(c.atOnce.size() + c.late.size()));

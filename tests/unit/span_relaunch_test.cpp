@@ -7,10 +7,11 @@
 namespace zelkor {
 namespace {
 
-TEST(SpanRelaunch, CopyLiesInTheSetupFolderUnderY_) {
-    EXPECT_EQ(SpanCopyPath("C:\\T\\SETUP_123", "D:\\CD 1\\Setup.exe"),
-              "C:\\T\\SETUP_123\\Y_Setup.exe");
-    EXPECT_EQ(SpanCopyPath("C:\\T\\SETUP_123\\", "D:\\Setup.exe"), "C:\\T\\SETUP_123\\Y_Setup.exe");
+TEST(SpanRelaunch, CopyLiesInAFolderOfItsOwnUnderY_) {
+    EXPECT_EQ(SpanCopyFolder("C:\\T\\", 4711), "C:\\T\\SPAN_4711");
+    EXPECT_EQ(SpanCopyPath("C:\\T\\SPAN_123", "D:\\CD 1\\Setup.exe"),
+              "C:\\T\\SPAN_123\\Y_Setup.exe");
+    EXPECT_EQ(SpanCopyPath("C:\\T\\SPAN_123\\", "D:\\Setup.exe"), "C:\\T\\SPAN_123\\Y_Setup.exe");
 }
 
 TEST(SpanRelaunch, ArgumentsNameLevelTwoVolumeOneAndTheOriginal) {

@@ -29,6 +29,9 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr char kAppendFiller = '\xA5';
+// Longer stored paths are warned about: a temporary folder's path in front
+// soon passes what Windows allows.
+constexpr size_t kLongStoredPath = 200;
 
 bool ListFromItems(ListItems items, const std::map<int, std::string>& given, const char* name,
                    std::string* list, std::string* error) {
@@ -197,6 +200,13 @@ int RunBuild(const BuildOptions& options, Console& console) {
     if (!PrepareBuild(options, &build, &error) ||
         OutputIsAnInput(options.outPath, build.stubPath, build.files, &error))
         return console.Fail(error, kExitFailure);
+    for (const PackedFile& file : build.files) {
+        const std::string name = file.storedName.substr(0, file.storedName.find('*'));
+        if (name.size() > kLongStoredPath)
+            console.Warn("the stored path " + name + " has " + std::to_string(name.size()) +
+                         " characters: behind a temporary folder it may pass the 259 Windows "
+                         "allows, and an installer that cannot write it runs nothing (1603)");
+    }
     FileOutputs outputs(options.outPath, options.layout.diskSize > 0);
     if (!outputs.Open(0, &error))
         return console.Fail(

@@ -1,0 +1,77 @@
+#include "util/trace_file.h"
+
+#include <windows.h>
+
+#include "util/win_handles.h"
+
+namespace zelkor {
+namespace {
+
+// Process-wide, as the trace device is; set once by the entry.
+struct TraceFileState {
+    Text path;
+    // The line so far: the trace hands its text over in pieces.
+    Text line;
+};
+
+TraceFileState& State() {
+    // Never destroyed: the stub ends with ExitProcess, which runs no destructor.
+    static TraceFileState& state = *new TraceFileState();
+    return state;
+}
+
+// The trace is in the ANSI code page; the file is UTF-8 whatever the
+// system's. Where the platform cannot convert (the 95 family), the bytes
+// stay as they are.
+Text Utf8(const Text& ansi) {
+    const int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+    if (wide <= 0) return ansi;
+    Text units(size_t(wide) * sizeof(wchar_t), '\0');
+    wchar_t* const buffer = reinterpret_cast<wchar_t*>(&units[0]);
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), buffer, wide);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return ansi;
+    Text utf8(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer, wide, &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
+
+void WriteLine(const Text& path, const Text& line) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const LocalDateTime when{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    const Text text = TraceFileLine(when, now.wMilliseconds, Utf8(line));
+    // Append only: each write lands at the end, also between the lines of
+    // another process (the spanned-media copy) writing to the same file.
+    const FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (file) WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr);
+}
+
+} // namespace
+
+void SetTraceFile(const Text& path) {
+    TraceFileState& state = State();
+    state.path.clear();
+    if (path.empty()) return;
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    state.path = length > 0 && length < MAX_PATH ? Text(full, length) : path;
+}
+
+void AppendToTraceFile(const Text& piece) {
+    TraceFileState& state = State();
+    if (state.path.empty()) return;
+    for (const char c : piece) {
+        if (c == '\n') {
+            WriteLine(state.path, state.line);
+            state.line.clear();
+        } else if (c != '\r') {
+            state.line += c;
+        }
+    }
+}
+
+} // namespace zelkor
