@@ -50,7 +50,9 @@ class EntryTrace(unittest.TestCase):
         pid, command_line = start.groups()
         self.assertTrue(command_line.endswith(' /hide /X=a/b'), command_line)
         self.assertIn('setup.exe', command_line)
-        self.assertEqual(lines[1], pid + ' ==== ThisIs_AutoUpdateProg=FALSE')
+        # Which stub and which file: the first thing an administrator's log needs.
+        self.assertRegex(lines[1], '^%s Zelkor [0-9.]+: .*setup\\.exe$' % pid)
+        self.assertEqual(lines[2], pid + ' ==== ThisIs_AutoUpdateProg=FALSE')
         self.assertIn(pid + ' ==== RunMode=Setup', lines)
         end = lines.index('%s ==== STUB END ====> %s<' % (pid, command_line))
         # The end line, then an empty line, and nothing after it.
@@ -163,9 +165,10 @@ class SingleInstance(unittest.TestCase):
         second = re.search(r'^(\d+) ==== STUB START ====> .*/second<$', text, re.M).group(1)
         self.assertEqual(run_mode(viewer, second), ['AlreadyRunning'])
         second_lines = [l for l in viewer.lines() if l.startswith(second + ' ')]
-        self.assertEqual(len(second_lines), 4, second_lines)
+        self.assertEqual(len(second_lines), 6, second_lines)
         self.assertIn(' ==== STUB START ====> ', second_lines[0])
-        self.assertIn(' ==== STUB END ====> ', second_lines[3])
+        self.assertEqual(second_lines[4], second + ' Exit code 1618')
+        self.assertIn(' ==== STUB END ====> ', second_lines[5])
         self.assertEqual([k for k, _ in kit.read_record(record)].count('commandline'), 1)
 
 
