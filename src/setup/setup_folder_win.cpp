@@ -51,13 +51,18 @@ FileHandle& AltFolderHandle() {
     return handle;
 }
 
+// Process-wide: the lock lives as long as the run, never destroyed (the
+// stub ends with ExitProcess); the system closes (and so deletes) it also
+// when the process is killed.
+FileHandle& SetupFolderLock() {
+    static FileHandle& lock = *new FileHandle();
+    return lock;
+}
+
 } // namespace
 
 SetupFolderClaim ClaimSetupFolder(const Text& folder) {
-    // Process-wide: the lock lives as long as the run, never destroyed (the
-    // stub ends with ExitProcess); the system closes (and so deletes) it
-    // also when the process is killed.
-    static FileHandle& lock = *new FileHandle();
+    FileHandle& lock = SetupFolderLock();
     const Text lockPath = folder + ".LCK";
     lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                            FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -69,6 +74,10 @@ SetupFolderClaim ClaimSetupFolder(const Text& folder) {
     if (!CreatePrivateFolder(folder) && CannotUse(folder))
         return Refused(SetupFolderClaim::Unusable, "could not be made new: ", folder);
     return SetupFolderClaim::Claimed;
+}
+
+void ReleaseSetupFolder() {
+    SetupFolderLock().Reset();
 }
 
 Text MakeAltTempFolder(const Text& root) {

@@ -18,6 +18,9 @@ class TGFileInfo;
 // While another run holds it, each call tries again.
 Text GetSetupTempDir();
 RunResult RefusedSetupRun();
+// Removes the setup folder and lets the claim go; the next GetSetupTempDir
+// claims it anew. A manual run of the same installer may then take it.
+void ReleaseSetupTempDir();
 bool FindAltTempRoot();
 Text GetAltTempDir();
 void RemoveAltTempDir();
