@@ -21,9 +21,9 @@ from update_kit import AGENT, UpdateScenario  # noqa: E402
 class AgentSetupFolder(UpdateScenario):
     scenario = 'agent_setup_folder'
 
-    def installer_like_the_agent(self, name):
+    def installer_like_the_agent(self, name, agent=AGENT):
         """An installer whose setup folder is the agent's: built with the
-        agent's time stamp."""
+        time stamp of the agent (`agent`, the program that runs)."""
         setup = os.path.join(self.folder, name, 'Holder.exe')
         os.makedirs(os.path.dirname(setup))
         payload = os.path.join(self.folder, name + '-payload')
@@ -31,7 +31,7 @@ class AgentSetupFolder(UpdateScenario):
         with open(os.path.join(payload, 'readme.txt'), 'w') as f:
             f.write('held\n')
         kit.build_installer(setup, payload)
-        stamp = os.path.getmtime(os.path.join(self.app, AGENT))
+        stamp = os.path.getmtime(os.path.join(self.app, agent))
         os.utime(setup, (stamp, stamp))
         return setup
 
@@ -91,7 +91,9 @@ class AgentSetupFolder(UpdateScenario):
         self.assertEqual(self.wait_for_update_results(1, timeout=120), ['FALSE'])
         self.assertEqual(len(self.engine_runs()), 2)
         self.assertTrue(self.resident_runs())
-        by_hand = self.installer_like_the_agent('by-hand')
+        # The failed update's engine installed a new agent beside the
+        # copy that runs: the folder is named after the running copy.
+        by_hand = self.installer_like_the_agent('by-hand', 'X_' + AGENT)
         env = kit.engine_env(self.record, complete=1)
         self.assertEqual(z.run(by_hand, '/hide', env=env, timeout=120), 0)
         self.assertEqual(len(self.engine_runs()), 3)
