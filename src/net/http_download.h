@@ -17,5 +17,8 @@ namespace zelkor {
 // The caller clears the abort flag before.
 void HTTP_DownloadFile_Incremental(HWND__* window, const Text& url, const Text& target,
                                    Text& content, ProgressBar* bar, Text& error);
+// Removes every partial file of the target and never the target itself:
+// a failed download never costs the file that stood there.
+void DeleteStalePartialFiles(const Text& target);
 
 } // namespace zelkor

@@ -19,11 +19,9 @@
 #include "util/window_helpers.h"
 
 namespace zelkor {
-namespace {
 
 // Windows wildcards let "setup.exe.*" match "setup.exe" itself; only
-// names of the partial form go, so a failed download never costs the
-// existing target.
+// names of the partial form go.
 void DeleteStalePartialFiles(const Text& target) {
     const Text folder = FileFolderPart(target);
     const Text targetName = target.substr(folder.size());
@@ -36,6 +34,8 @@ void DeleteStalePartialFiles(const Text& target) {
             DeleteFileA((folder + found.cFileName).c_str());
     } while (FindNextFileA(find.Get(), &found));
 }
+
+namespace {
 
 // The largest partial file of the target left by an earlier attempt; empty
 // when there is none with bytes in it.

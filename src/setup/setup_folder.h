@@ -19,6 +19,9 @@ enum class SetupFolderClaim {
 // closed, for the rest of the process; then empties (never through a link)
 // and makes the folder new, for the user, SYSTEM and the administrators.
 SetupFolderClaim ClaimSetupFolder(const Text& folder);
+// Lets the claim go (the lock file closes and so goes): for a process that
+// lives on after its run, as the resident agent does after an update.
+void ReleaseSetupFolder();
 
 // "<root>_<n>", n from the system's random source, made new like the setup
 // folder and held open until RemoveAltTempFolder, so that nothing can take

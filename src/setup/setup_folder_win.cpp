@@ -72,14 +72,20 @@ FileHandle& AltFolderHandle() {
     return handle;
 }
 
+// Process-wide: the lock lives as long as the run, never destroyed (the
+// stub ends with ExitProcess); the system closes (and so deletes) it also
+// when the process is killed.
+FileHandle& SetupFolderLock() {
+    static FileHandle& lock = *new FileHandle();
+    return lock;
+}
+
 } // namespace
 
 SetupFolderClaim ClaimSetupFolder(const Text& folder) {
-    // Process-wide: the lock lives as long as the run, never destroyed (the
-    // stub ends with ExitProcess); the system closes (and so deletes) it
-    // also when the process is killed. The engine inherits it, so that the
-    // folder stays claimed while the engine works, the stub gone or not.
-    static FileHandle& lock = *new FileHandle();
+    // The engine inherits the lock, so that the folder stays claimed while
+    // the engine works, the stub gone or not.
+    FileHandle& lock = SetupFolderLock();
     const Text lockPath = folder + ".LCK";
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_ALWAYS,
@@ -103,6 +109,10 @@ SetupFolderClaim ClaimSetupFolder(const Text& folder) {
     if (!CreatePrivateFolder(folder) && CannotUse(folder))
         return Refused(SetupFolderClaim::Unusable, "could not be made new: ", folder);
     return SetupFolderClaim::Claimed;
+}
+
+void ReleaseSetupFolder() {
+    SetupFolderLock().Reset();
 }
 
 Text MakeAltTempFolder(const Text& root) {

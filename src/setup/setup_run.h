@@ -20,6 +20,9 @@ Text GetSetupTempDir();
 // The folder this run claimed, empty when none: never claims.
 Text ClaimedSetupDir();
 RunResult RefusedSetupRun();
+// Removes the setup folder and lets the claim go; the next GetSetupTempDir
+// claims it anew. A manual run of the same installer may then take it.
+void ReleaseSetupTempDir();
 bool FindAltTempRoot();
 Text GetAltTempDir();
 void RemoveAltTempDir();

@@ -139,6 +139,15 @@ Text ClaimedSetupDir() {
     return Folders().setup;
 }
 
+void ReleaseSetupTempDir() {
+    SetupFolders& folders = Folders();
+    if (!folders.setupChosen) return;
+    if (!folders.setup.empty()) RemoveDirTree(folders.setup, false);
+    ReleaseSetupFolder();
+    folders.setupChosen = false;
+    folders.setup.clear();
+}
+
 RunResult RefusedSetupRun() {
     RunResult refused;
     refused.exitCode =

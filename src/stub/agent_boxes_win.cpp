@@ -2,31 +2,46 @@
 
 #include "stub/agent_descriptors.h"
 #include "ui/message_box.h"
+#include "ui/stub_window.h"
 
 namespace zelkor {
 namespace {
 
-HWND__* Owner(bool heading) {
-    return heading ? kOwnerWithHeading : kOwnerActiveWindow;
+// Owned by the agent's hidden window, so that the window stays the one
+// that other programs find for the agent's process (an unowned box would
+// win that choice and swallow the control messages sent while it is up).
+struct BoxOwner {
+    HWND__* owner;
+    Text text;
+};
+
+BoxOwner OwnerFor(const Text& text, const Text& title, bool heading) {
+    HWND__* const window = MainWindow();
+    if (!window) return {heading ? kOwnerWithHeading : kOwnerActiveWindow, text};
+    return {window, heading ? WithHeading(title, text) : text};
 }
 
 } // namespace
 
 void AgentErrorBox(const Text& text, bool heading) {
     const AgentInstalledDescriptor installed;
-    ShowErrorBox(Owner(heading), text, installed.Error(), installed.CharSet(), installed.BtnText());
+    const Text title = installed.Error();
+    const BoxOwner box = OwnerFor(text, title, heading);
+    ShowErrorBox(box.owner, box.text, title, installed.CharSet(), installed.BtnText());
 }
 
 void AgentNoticeBox(const Text& text, bool heading) {
     const AgentInstalledDescriptor installed;
-    ShowAttentionBox(Owner(heading), text, installed.Attention(), 0, installed.CharSet(),
-                     installed.BtnText());
+    const Text title = installed.Attention();
+    const BoxOwner box = OwnerFor(text, title, heading);
+    ShowAttentionBox(box.owner, box.text, title, 0, installed.CharSet(), installed.BtnText());
 }
 
 bool AgentAsk(const Text& text, bool heading) {
     const AgentInstalledDescriptor installed;
-    return AskYesNo(Owner(heading), text, installed.Confirm(), installed.CharSet(),
-                    installed.BtnText());
+    const Text title = installed.Confirm();
+    const BoxOwner box = OwnerFor(text, title, heading);
+    return AskYesNo(box.owner, box.text, title, installed.CharSet(), installed.BtnText());
 }
 
 } // namespace zelkor

@@ -20,6 +20,7 @@
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
+#include "util/whole_file.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {
@@ -124,7 +125,9 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
             }
         }
         if (errorText.empty() && !content.empty()) {
-            result = WriteFileText(ProgramDir(true) + fileName, content, 0, false);
+            // Whole or not at all: the engine and a controlling process
+            // read it too.
+            result = WriteFileWhole(ProgramDir(true) + fileName, content);
         }
         return result;
     }

@@ -62,11 +62,8 @@ bool PerformAutoInform() {
                        installed.GetAUText("s35", "Download"), installed.CharSet(),
                        installed.FontSize(), installed.FontName(), false, downloaded.AutoInformW(),
                        downloaded.AutoInformH(), downloaded.DownloadURL_INFORM(), page);
-    if (result) {
-        AgentInstalledDescriptor installedNow;
-        installedNow.SetVersionOriginal(downloaded.VersionNew());
-        if (sequence) installedNow.SetPublicationSequence(sequence);
-    }
+    if (result)
+        AgentInstalledDescriptor().RecordInstalled(downloaded.VersionNew(), sequence, false);
     Marker(4);
     return Finish(result);
 }

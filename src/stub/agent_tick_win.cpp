@@ -18,6 +18,7 @@
 #include "update/eligibility.h"
 #include "update/scheduler.h"
 #include "update/test_mode.h"
+#include "update/update_cycle.h"
 #include "util/developer_mode.h"
 #include "util/monitor_codes.h"
 #include "util/process_info.h"
@@ -117,14 +118,18 @@ void PerformShot() {
     bool done = false;
     int status = 0;
     Text reason;
-    if (GetOkToPerformAU(ok, status, reason)) {
+    const bool eligible = GetOkToPerformAU(ok, status, reason);
+    // A cut update that the fetched publication no longer asks for is over.
+    int32_t cutStamp = 0;
+    if (ok && !eligible && AgentInstalledDescriptor().UpdateInProgress(cutStamp))
+        AgentInstalledDescriptor().ClearUpdateInProgress();
+    if (eligible) {
         Marker(" ==== PerformShot-1 ====");
         done = true;
         AgentInstalledDescriptor installed;
         const int64_t offeredAt = installed.ReAskSecondsLast();
         const int32_t offeredStamp = installed.Stamp();
-        installed.SetReAskSecondsLast(AgentNow());
-        installed.SetInstalledStamp(AgentDownloadedDescriptor().Stamp());
+        installed.RecordOffer(AgentNow(), AgentDownloadedDescriptor().Stamp());
         bool setupFolderBusy = false;
         if (AgentDownloadedDescriptor().AutoInform()) {
             PerformAutoInform();
@@ -132,8 +137,11 @@ void PerformShot() {
             ReStartAutoUpdateExe();
         } else if (setupFolderBusy) {
             // Not offered after all: the next probe offers it again.
-            installed.SetReAskSecondsLast(offeredAt);
-            installed.SetInstalledStamp(offeredStamp);
+            installed.RecordOffer(offeredAt, offeredStamp);
+            if (state.interactiveMode == InteractiveMode::On)
+                AgentNoticeBox(WithProgramName(installed.GetAUText("s25", kSetupFolderBusyText),
+                                               installed.ProgramName()),
+                               false);
         }
         Marker(" ==== PerformShot-2 ====");
     }
@@ -157,6 +165,10 @@ intptr_t AgentWindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
     AgentState& state = Agent();
     if (message == wm_ShutDown) {
         state.stopCountdown = int32_t(wParam);
+        // The wait for the program to end has no limit: a stop at once ends
+        // it, and the update with it. Elsewhere the probe goes on to its
+        // next step, where the update ends before anything is shut down.
+        if (state.waitingForProgram && wParam == 0) PostQuitMessage(0);
         return 0;
     }
     AgentInstalledDescriptor installed;

@@ -9,5 +9,10 @@ namespace zelkor {
 // because another run holds the setup folder; it is to be offered again.
 bool PerformAutoUpdate(bool& setupFolderBusy);
 void ReStartAutoUpdateExe();
+// At the resident agent's start: an update that a kill, a crash or a power
+// loss cut short left its record. Its partial or whole installer and its
+// setup folder go; the record stays until the update, offered again at
+// the next probe (due at once), ends.
+void RecoverCutUpdate();
 
 } // namespace zelkor

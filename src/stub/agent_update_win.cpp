@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include "environment/path_placeholders.h"
+#include "net/http_download.h"
 #include "package/platform_crypto.h"
+#include "setup/setup_folder.h"
+#include "setup/setup_logic.h"
 #include "setup/setup_run.h"
 #include "stub/agent_boxes.h"
 #include "stub/agent_descriptors.h"
@@ -44,7 +47,7 @@ bool ShutDownProgram(const Text& program, const Text& method) {
         const Text text =
             WithProgramName(AgentInstalledDescriptor().GetAUText("s15"), FileNamePart(program));
         while (IsProgramRunning(program)) {
-            if (QuitPending()) return false;
+            if (QuitPending() || Agent().stopCountdown == 0) return false;
             AgentNoticeBox(text, true);
         }
     }
@@ -53,34 +56,49 @@ bool ShutDownProgram(const Text& program, const Text& method) {
     if (action == ShutdownAction::Close) CloseProgram(program, true);
     if (action == ShutdownAction::Quit) QuitProgram(program, true);
     if (action == ShutdownAction::Terminate) TerminateProgram(program, true);
+    // The wait ends early for a stop request, and the update with it.
+    Agent().waitingForProgram = true;
     if (action != ShutdownAction::None) WaitForProgramEnd(program, 0);
+    Agent().waitingForProgram = false;
     Marker(9);
     LogLine("Shut Down Process() - END");
-    return true;
+    return !QuitPending();
 }
+
+// What an update has recorded on its way.
+struct UpdateAttempt {
+    int64_t sequence = 0;    // the signed publication's, 0 for none
+    bool inProgress = false; // the record of the update in progress stands
+    bool setupFolderBusy = false;
+};
 
 // Steps 7 to 15 for an installer that this update downloaded and checked:
 // shut the program down, run the installer, record, tell, restart.
 // `held`: the installer, held from its check; let go so that it can go.
 bool InstallUpdate(const Text& installer, HeldFile& held,
                    const InstalledUpdateDescriptor& installed,
-                   const DownloadedUpdateDescriptor& downloaded, bool& setupFolderBusy) {
+                   const DownloadedUpdateDescriptor& downloaded, UpdateAttempt& attempt) {
     Marker(7);
-    // A stop request, or a setup folder that another run holds (the
+    // A stop request (also one that came while a question was up), or a
+    // setup folder that another run holds (the
     // installer that installed this agent may still run), ends the update
     // before anything is shut down or run. Without a folder the installer
     // would land in the root of the drive.
-    if (QuitPending()) return false;
+    if (QuitPending() || Agent().stopCountdown == 0) return false;
     const Text folder = GetSetupTempDir();
     if (folder.empty()) {
         LogLine("Setup folder in use: the update waits for the next probe");
-        setupFolderBusy = true;
+        ReleaseSetupTempDir();
+        attempt.setupFolderBusy = true;
         return false;
     }
     SetInstallDirs(installed.TargetDir(), installed.SharedDir(), installed.AuxiliaryDir());
     const Text program = ExpandPlaceholders(downloaded.RunningProcess(), "\\");
     const bool wasRunning = IsProgramRunning(program);
-    if (!ShutDownProgram(program, downloaded.ShutDownMethod())) return false;
+    if (!ShutDownProgram(program, downloaded.ShutDownMethod())) {
+        ReleaseSetupTempDir();
+        return false;
+    }
     const bool restart =
         MayRestartProgram(downloaded.RestartProcess(), wasRunning, IsProgramRunning(program));
 
@@ -91,14 +109,21 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
     const RunResult run = ExtractAndRun(
         StubWindowUi(), folder, installer, OwnDescriptor().GetAgentExeName(),
         OriginalInfoFileSwitch(DownloadedDescriptorPath()), !downloaded.BackgroundUpdate());
-    RemoveDirTree(folder, false);
+    // The agent lives on: a manual run of the same installer may use the
+    // folder from here on.
+    ReleaseSetupTempDir();
     Marker(11);
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;
-    if (result) AgentInstalledDescriptor().SetVersionOriginal(downloaded.VersionNew());
-    // Gone before the user hears how it went.
+    // Gone before the user hears how it went, and before the update is
+    // recorded as ended.
     held.Close();
     DeleteFileA(installer.c_str());
+    if (result) {
+        AgentInstalledDescriptor().RecordInstalled(downloaded.VersionNew(), attempt.sequence,
+                                                   attempt.inProgress);
+        attempt.inProgress = false;
+    }
 
     bool answer = true;
     if (result && (downloaded.InformFinish() || state.interactiveMode == InteractiveMode::On)) {
@@ -142,6 +167,11 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     }
 
     Marker(6);
+    UpdateAttempt attempt;
+    // Until the update ends, a start that finds this record knows that a
+    // kill or a crash cut it short (RecoverCutUpdate).
+    attempt.inProgress = AgentInstalledDescriptor().SetUpdateInProgress(
+        downloaded.Stamp(), FileDosDateTime(ProgramPath()));
     state.phase = AgentPhase::Download;
     NotifyMonitor(kMonitorSetupDownload, 1);
     // Downloaded, checked and run from the agent's own name only.
@@ -152,22 +182,43 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     NotifyMonitor(kMonitorSetupDownload, 2);
     // Held from its check to its run: what runs is what was checked.
     HeldFile held(installer);
-    int64_t sequence = 0;
     if (ok) {
         const Text digest = held.Sha256();
-        ok = CheckAgentPublication(nullptr, &digest, &sequence) == PublicationVerdict::Accepted &&
+        ok = CheckAgentPublication(nullptr, &digest, &attempt.sequence) ==
+                 PublicationVerdict::Accepted &&
              UpdateKeepsTheKey(installer);
     }
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)
         ok = AgentAsk(
             InstallQuestion(installed.GetAUText("s14"), downloaded.ProgramName(), developer), true);
-    const bool result =
-        ok && InstallUpdate(installer, held, installed, downloaded, setupFolderBusy);
-    if (result && sequence) AgentInstalledDescriptor().SetPublicationSequence(sequence);
+    const bool result = ok && InstallUpdate(installer, held, installed, downloaded, attempt);
+    setupFolderBusy = attempt.setupFolderBusy;
     held.Close();
     // Declined, refused, stopped or ended early: no installer stays behind.
     DeleteFileA(installer.c_str());
+    if (attempt.inProgress) AgentInstalledDescriptor().ClearUpdateInProgress();
     return Finish(result);
+}
+
+void RecoverCutUpdate() {
+    AgentInstalledDescriptor installed;
+    int32_t stamp = 0;
+    uint32_t agentTime = 0;
+    if (!installed.UpdateInProgress(stamp, agentTime)) return;
+    LogLine("Update of Stamp=% was cut short: its leftovers go, it is offered again",
+            IntToText(stamp));
+    const Text installer = AgentDownloadPath(DownloadKind::Update);
+    DeleteStalePartialFiles(installer);
+    ClearFile(installer);
+    // Named after the agent that ran the update, which the update may have
+    // replaced since. Emptied by its claim, unless a run still holds it
+    // (an engine that outlived the agent): that run's files stay.
+    const Text folder = SetupFolderName(TempDir(true), agentTime);
+    if (ClaimSetupFolder(folder) == SetupFolderClaim::Claimed) RemoveDirTree(folder, false);
+    ReleaseSetupFolder();
+    // Without waiting for the schedule; a probe at every start (interval
+    // 0) comes anyway.
+    if (installed.ProbeSecondsInterval() != 0) Agent().performNow = true;
 }
 
 void ReStartAutoUpdateExe() {

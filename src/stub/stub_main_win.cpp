@@ -7,6 +7,7 @@
 #include "setup/span_relaunch.h"
 #include "stub/agent_relaunch.h"
 #include "stub/agent_tick.h"
+#include "stub/agent_update.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
@@ -147,6 +148,7 @@ unsigned long DoRunStubWin() {
         DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
         LogLine("CheckTestMode");
         CheckTestMode(Agent(), true);
+        RecoverCutUpdate();
         LogLine("WinMain");
         RunStubWindow(handlers);
         LogLine("DeleteMySelf");

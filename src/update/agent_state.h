@@ -29,6 +29,8 @@ struct AgentState {
     bool probingEnabled = true;
     AgentPhase phase = AgentPhase::Idle;
     bool tickBusy = false;
+    // The update waits for the program to end, without a limit of its own.
+    bool waitingForProgram = false;
     TransientOverrides overrides;
     // The descriptor file names that the own package's update list gives.
     Text installedDescriptorName;

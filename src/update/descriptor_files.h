@@ -1,5 +1,5 @@
-// The agent's descriptor files, read and written through the platform's
-// profile functions (Windows layer).
+// The agent's descriptor files (Windows layer): the downloaded one read
+// through the platform's profile functions, the installed one kept whole.
 #pragma once
 
 #include "update/update_descriptors.h"
@@ -9,12 +9,32 @@ namespace zelkor {
 // An INI file on disk; nothing is cached.
 class ProfileIni final : public IniFile {
   public:
+    using IniFile::Write;
     explicit ProfileIni(const Text& path) : path_(path) {}
     Text Read(const Text& section, const Text& key, const Text& defaultValue) override;
-    bool Write(const Text& section, const Text& key, const Text& value) override;
+    // Key by key, each a rewrite of the file in place.
+    bool Write(const IniEntry* entries, size_t count) override;
 
   private:
     Text path_;
+};
+
+// An INI file on disk that each write rewrites whole, with its last good
+// copy beside it (update/kept_descriptor.h); `section` is the one that a
+// good file holds. Read with the rules of the profile functions; nothing
+// is cached.
+class KeptIniFile final : public IniFile {
+  public:
+    using IniFile::Write;
+    KeptIniFile(const Text& path, const Text& section) : path_(path), section_(section) {}
+    Text Read(const Text& section, const Text& key, const Text& defaultValue) override;
+    bool Write(const IniEntry* entries, size_t count) override;
+
+  private:
+    Text Load() const;
+
+    Text path_;
+    Text section_;
 };
 
 // An installed descriptor file as typed readers and writers. Built out of
@@ -24,7 +44,7 @@ class InstalledUpdateDescriptor : public InstalledDescriptor {
     explicit InstalledUpdateDescriptor(const Text& path);
 
   private:
-    ProfileIni file_;
+    KeptIniFile file_;
 };
 
 // A downloaded descriptor file with transient overrides in force.

@@ -51,6 +51,11 @@ bool IsReAskDueAt(const InstalledDescriptor& installed, int64_t now) {
     return installed.ReAskSecondsInterval() > 0;
 }
 
+bool IsCutUpdateOf(const InstalledDescriptor& installed, const DownloadedDescriptor& downloaded) {
+    int32_t stamp = 0;
+    return installed.UpdateInProgress(stamp) && stamp == downloaded.Stamp();
+}
+
 bool IsValidForVersion(const InstalledDescriptor& installed,
                        const DownloadedDescriptor& downloaded) {
     const Text valid = downloaded.ValidVersions();
@@ -68,7 +73,7 @@ Eligibility CheckEligibility(bool infoDownloaded, const InstalledDescriptor& ins
     if (status == kOriginalUnreadable && installed.VersionOriginal() > 0) status = kTooEarly;
     if (status == kTooEarly &&
         (downloaded.Stamp() != installed.Stamp() || IsReAskDueAt(installed, now) ||
-         state.interactiveMode == InteractiveMode::On))
+         state.interactiveMode == InteractiveMode::On || IsCutUpdateOf(installed, downloaded)))
         status = kVersionNotHigher;
     if (status == kVersionNotHigher && downloaded.VersionNew() > installed.VersionOriginal())
         status = kVersionNotValid;

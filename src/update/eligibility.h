@@ -55,6 +55,8 @@ DownloadSizeCheck CheckDownloadSize(const DownloadedDescriptor& downloaded, bool
 
 // Now is past the last offer plus a positive re-ask interval.
 bool IsReAskDueAt(const InstalledDescriptor& installed, int64_t now);
+// An update of this publication was cut short before it ended.
+bool IsCutUpdateOf(const InstalledDescriptor& installed, const DownloadedDescriptor& downloaded);
 // The installed version is among the comma-separated "ValidVersions"
 // (exactly, blanks not removed), or the list is empty.
 bool IsValidForVersion(const InstalledDescriptor& installed,

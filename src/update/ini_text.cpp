@@ -78,7 +78,18 @@ Text IniText::Read(const Text& section, const Text& key, const Text& defaultValu
     return defaultValue.substr(0, kIniValueLimit);
 }
 
-bool IniText::Write(const Text& section, const Text& key, const Text& valueIn) {
+bool IniText::Write(const IniEntry* entries, size_t count) {
+    const Text before = content_;
+    for (size_t i = 0; i < count; ++i) {
+        if (!Put(entries[i].section, entries[i].key, entries[i].value)) {
+            content_ = before;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IniText::Put(const Text& section, const Text& key, const Text& valueIn) {
     if (valueIn.find_first_of("\r\n") != Text::npos || section.empty() || key.empty()) return false;
     const Text value = NeedsQuotes(valueIn) ? "\"" + valueIn + "\"" : valueIn;
     const Text entry = key + "=" + value + "\r\n";
@@ -125,6 +136,18 @@ Text IniText::SectionNames() const {
         at = line.next;
     }
     return names;
+}
+
+bool IniText::HasSection(const Text& section) const {
+    for (size_t at = 0; at < content_.size();) {
+        const Line line = LineAt(content_, at);
+        Text name;
+        if (SectionOf(content_.substr(line.start, line.end - line.start), name) &&
+            SameTextIgnoreCase(name, section))
+            return true;
+        at = line.next;
+    }
+    return false;
 }
 
 } // namespace zelkor

@@ -59,8 +59,8 @@ bool PostProcessMessage(const Text& program, bool byPathOnly, uint32_t message, 
 bool CloseProgram(const Text& program, bool byPathOnly);
 bool QuitProgram(const Text& program, bool byPathOnly);
 bool TerminateProgram(const Text& program, bool byPathOnly);
-// Returns when the program no longer runs, or when a positive time limit
-// has passed; messages are dispatched meanwhile.
+// Returns when the program no longer runs, when a positive time limit has
+// passed or when a quit waits; messages are dispatched meanwhile.
 void WaitForProgramEnd(const Text& program, int32_t timeoutMs);
 
 } // namespace zelkor

@@ -184,8 +184,9 @@ bool TerminateProgram(const Text& program, bool byPathOnly) {
 void WaitForProgramEnd(const Text& programIn, int32_t timeoutMs) {
     const Text program = Unquote(programIn, false);
     const DWORD start = GetTickCount();
+    // A stop request (a quit waiting) ends the wait as a time limit does.
     const auto timedOut = [&] {
-        return timeoutMs > 0 && GetTickCount() - start >= DWORD(timeoutMs);
+        return (timeoutMs > 0 && GetTickCount() - start >= DWORD(timeoutMs)) || QuitPending();
     };
     WaitPumping(1000, 0);
     if (IsWindowsNT()) {

@@ -1,5 +1,6 @@
 list(APPEND ZELKOR_LOGIC
   src/update/ini_text.cpp
+  src/update/kept_descriptor.cpp
   src/update/agent_clock.cpp
   src/update/transient_overrides.cpp
   src/update/update_descriptors.cpp

@@ -18,6 +18,12 @@ enum class ShutdownAction {
 // Exact, case-sensitive literals.
 ShutdownAction ShutdownActionOf(const Text& method);
 
+// What a probe that a user asked for says when another run holds the setup
+// folder ("AutoUpdate"/"s25" of the installed descriptor replaces it).
+constexpr const char* kSetupFolderBusyText =
+    "PROG_NAME cannot be updated now: another installation is in progress.<P>"
+    "Please try again when it has ended.";
+
 // The agent's texts name the program by the placeholder "PROG_NAME".
 Text WithProgramName(const Text& text, const Text& programName);
 

@@ -7,7 +7,9 @@
 namespace zelkor {
 namespace {
 
-constexpr const char* kOriginalSetup = "OriginalSetup";
+constexpr const char* kOriginalSetup = kInstalledSection;
+constexpr const char* kUpdateInProgress = "UpdateInProgress";
+constexpr const char* kUpdateAgentTime = "UpdateAgentTime";
 constexpr const char* kDirectories = "Directories";
 constexpr const char* kUnInstall = "UnInstall";
 constexpr const char* kMsgBox = "MsgBox";
@@ -131,8 +133,10 @@ bool InstalledDescriptor::SetReAskSecondsInterval(int64_t seconds) {
     return WriteNumber(file_, "ReAskSecondsInterval", seconds);
 }
 bool InstalledDescriptor::WriteTime(const char* key, int64_t time) {
-    const bool written = WriteNumber(file_, key, time);
-    return file_.Write(kOriginalSetup, Text("__") + key, ReadableAgentTime(time)) && written;
+    const Text companion = Text("__") + key;
+    const IniEntry entries[] = {{kOriginalSetup, key, IntToText(time)},
+                                {kOriginalSetup, companion.c_str(), ReadableAgentTime(time)}};
+    return file_.Write(entries, 2);
 }
 bool InstalledDescriptor::SetProbeSecondsLast(int64_t time) {
     return WriteTime("ProbeSecondsLast", time);
@@ -145,6 +149,39 @@ bool InstalledDescriptor::SetVersionOriginal(int32_t version) {
 }
 bool InstalledDescriptor::SetInstalledStamp(int32_t stamp) {
     return WriteNumber(file_, "Stamp", stamp);
+}
+
+bool InstalledDescriptor::RecordOffer(int64_t time, int32_t stamp) {
+    const IniEntry entries[] = {{kOriginalSetup, "ReAskSecondsLast", IntToText(time)},
+                                {kOriginalSetup, "__ReAskSecondsLast", ReadableAgentTime(time)},
+                                {kOriginalSetup, "Stamp", IntToText(stamp)}};
+    return file_.Write(entries, 3);
+}
+bool InstalledDescriptor::RecordInstalled(int32_t version, int64_t sequence, bool endsUpdate) {
+    IniEntry entries[3] = {{kOriginalSetup, "VersionOriginal", IntToText(version)}};
+    size_t count = 1;
+    if (sequence) entries[count++] = {kOriginalSetup, "PublicationSequence", IntToText(sequence)};
+    if (endsUpdate) entries[count++] = {kOriginalSetup, kUpdateInProgress, Text()};
+    return file_.Write(entries, count);
+}
+bool InstalledDescriptor::UpdateInProgress(int32_t& stamp, uint32_t& agentTime) const {
+    const Text stored = Read(kOriginalSetup, kUpdateInProgress, "");
+    if (stored.empty()) return false;
+    stamp = DescriptorNumber32(stored, 0);
+    agentTime = uint32_t(DescriptorNumber32(Read(kOriginalSetup, kUpdateAgentTime, ""), 0));
+    return true;
+}
+bool InstalledDescriptor::UpdateInProgress(int32_t& stamp) const {
+    uint32_t agentTime = 0;
+    return UpdateInProgress(stamp, agentTime);
+}
+bool InstalledDescriptor::SetUpdateInProgress(int32_t stamp, uint32_t agentTime) {
+    const IniEntry entries[] = {{kOriginalSetup, kUpdateInProgress, IntToText(stamp)},
+                                {kOriginalSetup, kUpdateAgentTime, UIntToText(agentTime)}};
+    return file_.Write(entries, 2);
+}
+bool InstalledDescriptor::ClearUpdateInProgress() {
+    return file_.Write(kOriginalSetup, kUpdateInProgress, Text());
 }
 
 Text DownloadedDescriptor::Read(const char* section, const char* key) const {

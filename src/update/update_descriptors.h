@@ -21,6 +21,8 @@ int32_t DescriptorNumber32(const Text& stored, int32_t defaultValue);
 // flag: true exactly for "1".
 bool DescriptorFlag(const Text& stored);
 
+// The section that every good installed descriptor holds.
+constexpr const char* kInstalledSection = "OriginalSetup";
 constexpr const char* kDefaultButtonTexts = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 constexpr int32_t kDefaultInformSize = 360;
 
@@ -63,6 +65,24 @@ class InstalledDescriptor {
     bool SetReAskSecondsLast(int64_t time);
     bool SetVersionOriginal(int32_t version);
     bool SetInstalledStamp(int32_t stamp);
+
+    // One rewrite each: values that belong together are never found apart.
+    // A publication offered: the time of the offer and its stamp.
+    bool RecordOffer(int64_t time, int32_t stamp);
+    // A publication acted on: its version and, when it was signed (not 0),
+    // its sequence; `endsUpdate` also clears the update in progress.
+    bool RecordInstalled(int32_t version, int64_t sequence, bool endsUpdate);
+
+    // The update in progress, by the stamp of its publication and the
+    // time stamp of the agent that runs it (its setup folder's name comes
+    // from it, and the update may replace the agent): recorded before its
+    // download and cleared when it ends in any way the agent sees, so that
+    // one found at a start was cut short (a kill, a crash, a power loss).
+    // False when there is none.
+    bool UpdateInProgress(int32_t& stamp, uint32_t& agentTime) const;
+    bool UpdateInProgress(int32_t& stamp) const;
+    bool SetUpdateInProgress(int32_t stamp, uint32_t agentTime);
+    bool ClearUpdateInProgress();
 
   private:
     Text Read(const char* section, const char* key, const char* defaultValue) const;

@@ -33,5 +33,6 @@ list(APPEND ZELKOR_WIN
   src/util/system_library_win.cpp
   src/util/private_folder_win.cpp
   src/util/file_helpers_win.cpp
+  src/util/whole_file_win.cpp
   src/util/window_helpers_win.cpp
   src/util/run_control_win.cpp)

@@ -5,7 +5,10 @@ by the pending quit goes away at once (not left on screen without its
 text), is not counted as shown, and the agent stops; an update whose
 program is to be asked to close ("Issue a Message Box") ends before
 anything is shut down or run, without a box flickering while the program
-runs, and the agent stops."""
+runs, and the agent stops. A stop request reaches the agent while its
+question is up (the box is owned by the agent's window): whatever the
+answer, nothing is installed and the agent stops; and while it waits for
+the program to end, which ends the wait and the update at once."""
 import os
 import sys
 
@@ -49,6 +52,42 @@ class StopDuringUpdate(UpdateScenario):
         self.assertEqual(self.engine_runs()[1:], [], 'an installer ran')
         self.assertEqual(self.installed()['VersionOriginal'], '5')
         self.assertEqual(self.copies_of(setup), [], 'the installer stayed')
+
+
+class StopWhileTheAgentWaits(UpdateScenario):
+    scenario = 'agent_stop_waits'
+
+    def stop_and_expect_the_end(self):
+        stopped = z.wait_until(lambda: not os.path.exists(os.path.join(self.app, 'X_' + AGENT)),
+                               60)
+        self.assertTrue(stopped, 'the agent did not stop')
+        self.assertFalse(self.desktop.exists(gui.BOX))
+        self.assertEqual(self.update_results(), ['FALSE'])
+        self.assertEqual(self.engine_runs()[1:], [], 'an installer ran')
+        self.assertEqual(self.installed()['VersionOriginal'], '1')
+
+    def test_a_stop_while_the_question_is_up(self):
+        self.install_v1()
+        self.publish(self.release('Setup2.exe', 2, original=False), '--confirm-download')
+        with self.desktop.lock():
+            self.start_agent()
+            shown = self.desktop.wait_for_box(timeout=90)
+            self.assertIn('Update Editor?', shown['text'])
+            self.assertEqual(z.run(os.path.join(self.app, AGENT), '/STOP=0'), 0)
+            # The user says yes after the stop: nothing is installed.
+            self.answer('Update Editor?', '&Yes')
+            self.stop_and_expect_the_end()
+
+    def test_a_stop_while_waiting_for_the_program_to_end(self):
+        self.install_v1()
+        app = self.start_app()
+        # No shutdown method: the agent waits for the user to end the program.
+        self.publish(self.release('Setup2.exe', 2, original=False))
+        self.start_agent()
+        self.assertTrue(self.logged('Shut Down Process() - START', 90))
+        self.assertEqual(z.run(os.path.join(self.app, AGENT), '/STOP=0'), 0)
+        self.stop_and_expect_the_end()
+        self.assertIsNone(app.poll(), 'the program was shut down')
 
 
 class StopDuringInformPage(agents.InformScenario):

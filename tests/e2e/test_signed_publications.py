@@ -155,8 +155,10 @@ class SignedUpdates(update_kit.UpdateScenario):
 
     def app_files(self):
         """The application folder's files and their digests, less what the
-        agent keeps up to date (its log, its descriptors)."""
-        kept = ('Editor.info', 'Editor.original', os.path.basename(self.log))
+        agent keeps up to date (its log, its descriptors and the last good
+        copy of the installed one)."""
+        kept = ('Editor.info', 'Editor.original', 'Editor.original.bak',
+                os.path.basename(self.log))
         return {n: digest(os.path.join(self.app, n)) for n in os.listdir(self.app)
                 if n not in kept}
 

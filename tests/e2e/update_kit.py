@@ -73,10 +73,16 @@ class UpdateScenario(unittest.TestCase):
 
     # The publisher's side.
 
-    def release(self, name, version, token=TOKEN, original=True, probe_interval='86400'):
+    def release(self, name, version, token=TOKEN, original=True, probe_interval='86400',
+                data_bytes=0):
+        """`data_bytes`: a file of that many bytes that do not compress
+        comes along, for an extraction that takes its time."""
         payload = os.path.join(self.folder, 'payload-%d' % version)
         os.makedirs(payload)
         shutil.copy(z.testkit('sample_app'), os.path.join(payload, APP))
+        if data_bytes:
+            with open(os.path.join(payload, 'data.bin'), 'wb') as f:
+                f.write(os.urandom(data_bytes))
         if original:
             z.pack('original', '--out', os.path.join(payload, 'Editor.original'),
                    '--version', str(version), '--program-name', 'Editor',

@@ -57,6 +57,14 @@ TEST(Eligibility, EachStatusFromTheDescriptorsThatCauseIt) {
          downloadedBase + "VersionNew=5\r\nStamp=7\r\n", 0, 6},
         {"same stamp, interactive", true, installedBase,
          downloadedBase + "VersionNew=5\r\nStamp=7\r\n", 1, 6},
+        // An update of this publication cut short by a kill is offered again
+        // at once; a record of another publication's, or a cleared one, is not.
+        {"same stamp, its update cut short", true, installedBase + "UpdateInProgress=7\r\n",
+         downloadedBase + "VersionNew=5\r\nStamp=7\r\n", 0, 6},
+        {"same stamp, another update cut short", true, installedBase + "UpdateInProgress=6\r\n",
+         downloadedBase + "VersionNew=5\r\nStamp=7\r\n", 0, 2},
+        {"same stamp, record cleared", true, installedBase + "UpdateInProgress=\r\n",
+         downloadedBase + "VersionNew=5\r\nStamp=7\r\n", 0, 2},
         {"same version", true, installedBase, downloadedBase + "VersionNew=4\r\nStamp=8\r\n", 0, 3},
         {"version not valid", true, installedBase,
          downloadedBase + "VersionNew=5\r\nStamp=8\r\nValidVersions=3,34,7\r\n", 0, 4},

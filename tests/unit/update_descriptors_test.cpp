@@ -3,6 +3,7 @@
 #include "update/agent_clock.h"
 #include "update/agent_state.h"
 #include "update/ini_text.h"
+#include "update/kept_descriptor.h"
 #include "update/test_mode.h"
 #include "update/update_descriptors.h"
 
@@ -123,6 +124,96 @@ TEST(InstalledDescriptor, WritersKeepTypesAndAddReadableTimes) {
     EXPECT_EQ(installed.Stamp(), 7);
     // Every write lands in the one section; nothing else appears.
     EXPECT_EQ(file.SectionNames(), "OriginalSetup");
+}
+
+// Counts the rewrites: each one is a moment at which a kill finds the file
+// as it was or as it is now, so values that belong together go in one.
+class CountedIni final : public IniFile {
+  public:
+    using IniFile::Write;
+    Text Read(const Text& section, const Text& key, const Text& defaultValue) override {
+        return text.Read(section, key, defaultValue);
+    }
+    bool Write(const IniEntry* entries, size_t count) override {
+        ++rewrites;
+        return text.Write(entries, count);
+    }
+    IniText text;
+    int rewrites = 0;
+};
+
+TEST(InstalledDescriptor, ValuesThatBelongTogetherGoInOneRewrite) {
+    CountedIni file;
+    InstalledDescriptor installed(file);
+    const struct {
+        const char* what;
+        bool (*write)(InstalledDescriptor&);
+        Text expected; // the section after the write
+    } cases[] = {
+        {"probe time", [](InstalledDescriptor& d) { return d.SetProbeSecondsLast(3413887629); },
+         "ProbeSecondsLast=3413887629\r\n__ProbeSecondsLast=05-MAR-2008  14:07:09\r\n"},
+        {"offer", [](InstalledDescriptor& d) { return d.RecordOffer(3413887629, 9); },
+         "ReAskSecondsLast=3413887629\r\n__ReAskSecondsLast=05-MAR-2008  14:07:09\r\n"
+         "Stamp=9\r\n"},
+        {"update begun",
+         [](InstalledDescriptor& d) { return d.SetUpdateInProgress(9, 4000000000u); },
+         "UpdateInProgress=9\r\nUpdateAgentTime=4000000000\r\n"},
+        {"update installed", [](InstalledDescriptor& d) { return d.RecordInstalled(5, 12, true); },
+         "VersionOriginal=5\r\nPublicationSequence=12\r\nUpdateInProgress=\r\n"},
+        {"page shown, unsigned",
+         [](InstalledDescriptor& d) { return d.RecordInstalled(6, 0, false); },
+         "VersionOriginal=6\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file.text = IniText();
+        file.rewrites = 0;
+        EXPECT_TRUE(c.write(installed));
+        EXPECT_EQ(file.rewrites, 1);
+        EXPECT_EQ(file.text.Content(), "[OriginalSetup]\r\n" + c.expected);
+    }
+}
+
+TEST(InstalledDescriptor, UpdateInProgressStandsUntilCleared) {
+    IniText file("[OriginalSetup]\r\nVersionOriginal=1\r\n");
+    InstalledDescriptor installed(file);
+    int32_t stamp = 77;
+    EXPECT_FALSE(installed.UpdateInProgress(stamp));
+    EXPECT_TRUE(installed.SetUpdateInProgress(0, 0));
+    EXPECT_TRUE(installed.UpdateInProgress(stamp));
+    EXPECT_EQ(stamp, 0);
+    uint32_t agentTime = 0;
+    EXPECT_TRUE(installed.SetUpdateInProgress(-3, 0xFFFF0001u));
+    EXPECT_TRUE(installed.UpdateInProgress(stamp, agentTime));
+    EXPECT_EQ(stamp, -3);
+    EXPECT_EQ(agentTime, 0xFFFF0001u);
+    EXPECT_TRUE(installed.ClearUpdateInProgress());
+    EXPECT_FALSE(installed.UpdateInProgress(stamp));
+    EXPECT_EQ(installed.VersionOriginal(), 1);
+}
+
+TEST(KeptDescriptor, ACutFileIsReadFromItsLastGoodCopy) {
+    const Text good = "[OriginalSetup]\r\nVersionOriginal=3\r\n";
+    const Text otherGood = "[originalsetup]\r\nVersionOriginal=4\r\n";
+    const Text texts = "[AutoUpdate]\r\ns11=Update?\r\n";
+    const struct {
+        const char* what;
+        Text file;
+        Text lastGood;
+        const Text& used;
+    } cases[] = {
+        {"whole file", good, otherGood, good},
+        {"emptied file", "", good, good},
+        {"file cut before its section", texts, good, good},
+        {"section named in another case", otherGood, good, otherGood},
+        {"no good copy yet", texts, "", texts},
+        {"a copy without the section either", "", texts, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UsableDescriptorText(c.file, c.lastGood, kInstalledSection), c.used);
+    }
+    EXPECT_EQ(LastGoodCopyPath("C:\\App\\Editor.original"), "C:\\App\\Editor.original.bak");
 }
 
 TEST(DownloadedDescriptor, MissingFileReadsAsEveryDefault) {
@@ -272,6 +363,9 @@ TEST(IniText, WritesReadBackAsGivenAndKeepOtherLines) {
     EXPECT_TRUE(file.Write("B", "q", "\"quoted\""));
     EXPECT_TRUE(file.Write("C", "k", ""));
     EXPECT_FALSE(file.Write("C", "k", "two\r\nlines"));
+    // Entries written together: one that cannot be stored leaves all out.
+    const IniEntry together[] = {{"A", "x", "changed"}, {"D", "k", "two\nlines"}};
+    EXPECT_FALSE(file.Write(together, 2));
     EXPECT_EQ(file.Read("A", "x", "d"), "one");
     EXPECT_EQ(file.Read("A", "Z", "d"), "  spaced  ");
     EXPECT_EQ(file.Read("B", "y", "d"), "2");
@@ -279,6 +373,8 @@ TEST(IniText, WritesReadBackAsGivenAndKeepOtherLines) {
     EXPECT_EQ(file.Read("C", "k", "d"), "");
     EXPECT_EQ(file.Read("C", "missing", "d"), "d");
     EXPECT_EQ(file.SectionNames(), "A,B,C");
+    EXPECT_TRUE(file.HasSection("b"));
+    EXPECT_FALSE(file.HasSection("D"));
     EXPECT_EQ(file.Content().substr(0, 8), "; note\r\n");
 }
 

@@ -4,6 +4,8 @@
 #include "update/agent_clock.h"
 #include "update/descriptor_files.h"
 #include "update/ini_text.h"
+#include "update/kept_descriptor.h"
+#include "util/file_helpers.h"
 
 namespace zelkor {
 namespace {
@@ -54,6 +56,37 @@ TEST_F(DescriptorFiles, WritersOfAMissingDescriptorCreateIt) {
     // Nothing is cached: a change on disk is seen at the next read.
     raw.Write("OriginalSetup", "VersionOriginal", "3000000000");
     EXPECT_EQ(installed.VersionOriginal(), -1294967296);
+}
+
+// A kill while the file is rewritten in place leaves it empty or cut: the
+// agent reads the last good copy then, and its next write makes the file
+// whole again.
+TEST_F(DescriptorFiles, ACutDescriptorIsReadAndMendedFromItsLastGoodCopy) {
+    const Text path = Path("Editor.original");
+    ASSERT_TRUE(WriteFileText(path,
+                              "[OriginalSetup]\r\nVersionOriginal=4\r\nProgramName=Editor\r\n"
+                              "[AutoUpdate]\r\ns21=Nothing new.\r\n",
+                              0, false));
+    InstalledUpdateDescriptor installed(path);
+    EXPECT_TRUE(installed.SetProbeSecondsLast(3413887629));
+    EXPECT_FALSE(FileExists(path + ".new"));
+    const Text written = ReadFileText(path, 0, 0);
+    EXPECT_EQ(ReadFileText(LastGoodCopyPath(path), 0, 0), written);
+
+    const Text cut[] = {"", "[AutoUpdate]\r\ns21=Nothi", "[OriginalSe"};
+    for (const Text& left : cut) {
+        SCOPED_TRACE(left);
+        ASSERT_TRUE(WriteFileText(path, left, 0, false));
+        EXPECT_EQ(installed.VersionOriginal(), 4);
+        EXPECT_EQ(installed.GetAUText("s21"), "Nothing new.");
+        EXPECT_TRUE(installed.RecordInstalled(5, 0, false));
+        EXPECT_EQ(installed.VersionOriginal(), 5);
+        ProfileIni raw(path);
+        EXPECT_EQ(raw.Read("OriginalSetup", "ProgramName", ""), "Editor");
+        EXPECT_EQ(raw.Read("OriginalSetup", "ProbeSecondsLast", ""), "3413887629");
+        EXPECT_EQ(raw.Read("AutoUpdate", "s21", ""), "Nothing new.");
+        EXPECT_TRUE(installed.RecordInstalled(4, 0, false));
+    }
 }
 
 TEST(AgentClockNow, FollowsTheLocalClock) {
