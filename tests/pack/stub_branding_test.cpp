@@ -189,14 +189,23 @@ TEST(StubBranding, TheImageStaysLoadableAndItsPackageOffsetsConsistent) {
     std::string installer, cut;
     ASSERT_TRUE(BuildPackage(branded, package, &installer, &error)) << error;
     ASSERT_TRUE(StubImageOf(installer, &cut, &error)) << error;
+    // The installer's PE checksum is its own, over the whole file.
+    EXPECT_EQ(GetU32(installer, kInstallerPeChecksumOffset),
+              PeChecksum(installer, kInstallerPeChecksumOffset));
+    const auto sameBut = [](std::string bytes) {
+        PutU32(&bytes, kInstallerPeChecksumOffset, 0);
+        return bytes;
+    };
     // Byte comparisons of whole images: a difference is not worth printing.
     EXPECT_TRUE(cut.substr(0, 0xF8) == branded.substr(0, 0xF8));
-    EXPECT_TRUE(cut.substr(0x100, branded.size() - 0x100) == branded.substr(0x100));
+    EXPECT_TRUE(sameBut(cut).substr(0x100, branded.size() - 0x100) ==
+                sameBut(branded).substr(0x100));
     MemoryByteSource source(installer);
     const TGFileInfo info(source);
     Text agent;
     ASSERT_TRUE(MakeAgentCopy(source, info.BlocksOffset(), &agent));
-    EXPECT_TRUE(agent.substr(0x100, branded.size() - 0x100) == branded.substr(0x100));
+    EXPECT_TRUE(sameBut(agent).substr(0x100, branded.size() - 0x100) ==
+                sameBut(branded).substr(0x100));
     EXPECT_EQ(Find(Resources(agent.substr(0, branded.size())), kResourceVersion)->data,
               Find(Resources(branded), kResourceVersion)->data);
 }

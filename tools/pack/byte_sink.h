@@ -83,7 +83,7 @@ class FileSink : public ByteSink {
         FileSink& sink_;
     };
 
-    FileSink(std::string path, std::string temporary, std::FILE* file);
+    FileSink(std::string path, std::string temporary, std::FILE* file, int ticket);
     bool SeekTo(uint64_t offset);
     bool Failed(const char* what);
 
@@ -94,6 +94,8 @@ class FileSink : public ByteSink {
     FileReader reader_;
     // Where the stream stands; reads and writes in between need a seek.
     uint64_t position_ = 0;
+    // The temporary file's place among those an interruption removes.
+    int ticket_;
 };
 
 // The temporary file a replaced output is written to first.

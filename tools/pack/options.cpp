@@ -191,6 +191,8 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              return true;
          }},
         {"--no-run-entry", Arity::Flag, nullptr, set(&o.noRunEntry)},
+        {"--run-anyway", Arity::Flag, nullptr, set(&o.runAnyway)},
+        {"--allow-private-key", Arity::Flag, nullptr, set(&o.allowPrivateKey)},
         {"--code-page", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return ParseCodePage(v, &o.codePage) ||
@@ -361,6 +363,25 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     return true;
 }
 
+// "--code-page CP" or "--code-page=CP" at args[*i]: true when taken (with
+// `error` set when its value is wrong).
+bool TakeNamesCodePage(const std::vector<std::string>& args, size_t* i, PackCommandLine* out,
+                       std::string* error) {
+    const std::string& arg = args[*i];
+    std::string value;
+    if (arg == "--code-page") {
+        if (*i + 1 >= args.size()) return !Fail(error, "--code-page needs a value");
+        value = args[++*i];
+    } else if (arg.compare(0, 12, "--code-page=") == 0) {
+        value = arg.substr(12);
+    } else {
+        return false;
+    }
+    if (!ParseCodePage(value, &out->namesCodePage))
+        Fail(error, "--code-page expects a single-byte Windows code page: 874, or 1250 to 1258");
+    return true;
+}
+
 bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -375,6 +396,10 @@ bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, st
         }
         if (arg == "--verify") {
             out->inspectVerify = true;
+            continue;
+        }
+        if (TakeNamesCodePage(args, &i, out, error)) {
+            if (!error->empty()) return false;
             continue;
         }
         if (arg.compare(0, 1, "-") == 0 && arg != "-")
@@ -393,6 +418,10 @@ bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, st
         if (AsksForHelp(arg, out)) return true;
         if (arg == "--quiet" || arg == "--verbose") {
             (arg == "--quiet" ? out->style.quiet : out->style.verbose) = true;
+            continue;
+        }
+        if (TakeNamesCodePage(args, &i, out, error)) {
+            if (!error->empty()) return false;
             continue;
         }
         if (arg.compare(0, 1, "-") == 0 && arg != "-")
@@ -574,8 +603,9 @@ const char* PackHelpText() {
     return R"(Usage:
   zelkor-pack build [--stub STUB.exe] --out OUT.exe --add PATH --run NAME
                     [options]
-  zelkor-pack inspect [--blocks] [--show-tokens] [--verify] FILE
-  zelkor-pack extract PACKAGE DEST
+  zelkor-pack inspect [--blocks] [--show-tokens] [--verify] [--code-page CP]
+                     FILE
+  zelkor-pack extract [--code-page CP] PACKAGE DEST
   zelkor-pack token [--code-page CP] CLEAR
   zelkor-pack token-file --token CLEAR --out FILE [--scramble] [--url URL]
                          [--page FILE | --page-text TEXT] [--code-page CP]
@@ -596,9 +626,11 @@ Every error names the option or file at fault.
 
 build: appends a package to a copy of the stub: the descriptor lists, the
 packed files, the trailer, the logical size and the checksum. --out is
-checked first; the output is written to temporary files beside OUT.exe as
-the files are read (memory stays small whatever their size) and renamed
-only when complete. Without --stub it takes the installed i686 stub,
+checked first: no command writes over one of its own inputs (however its
+path is spelt) or over a file that holds a private key. The output is
+written to temporary files beside OUT.exe as the files are read (memory
+stays small whatever their size) and renamed only when complete; an
+interrupted command (SIGINT, SIGTERM, SIGHUP) removes them. Without --stub it takes the installed i686 stub,
 share/zelkor/Stub.exe beside the bin folder of zelkor-pack (the x86_64
 one is share/zelkor/x86_64/Stub.exe), else win/Stub.exe or Stub.exe
 beside it. An installer needs exactly one --run; only a web
@@ -636,7 +668,16 @@ Packed files:
                             stored under NAME\
   --run NAME[ TAIL]         the file run after extraction (once): its stored
                             name gets "*" and the command-line tail, as in
-                            "setup.exe* /InstallTo=..." (NAME*TAIL also works)
+                            "setup.exe* /InstallTo=..." (NAME*TAIL also works).
+                            It must be a Windows program (x86, x64 or ARM64,
+                            not a DLL) and its command line must fit
+                            Windows' limit, or the build is refused
+  --run-anyway              build a run entry that is no Windows program
+                            all the same (one the check cannot judge)
+  --allow-private-key       pack a file that holds a private key (PEM or
+                            DER) all the same; without it such a file is
+                            refused, as it would be given to everyone who
+                            downloads the installer
   --level N                 zlib level 0 to 9 (default 9); a block that does
                             not get smaller is stored as it is, unless it
                             must carry a zlib check (--block-checks)
@@ -761,7 +802,9 @@ every block was read, checked and written. It prints a line per file,
 extracted: "NAME" (SIZE bytes), and at the end run: "ENTRY" or run: none.
 A damaged package (checksum, block lengths, zlib data, names that leave
 DEST), a missing volume or a failed write is refused with exit status 1,
-and DEST is left as it was.
+and DEST is left as it was. The names are written in UTF-8, decoded from
+the code page the package was built for (--code-page CP, default 1252);
+inspect --blocks shows them decoded the same way.
 
 token: prints CLEAR as one scrambled token, for --agent-token or
 --web-token. Fillers and keys come from the clear text, so the same clear

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "output_guard.h"
 #include "package_builder.h"
 #include "version_resource.h"
 #include "volume_layout.h"
@@ -57,6 +58,13 @@ struct BuildOptions {
     std::string iconPath;
     VersionStrings versionInfo;
     bool fileCountGiven = false;
+    // A private key among the packed files is refused unless asked for.
+    bool allowPrivateKey = false;
+    // A run entry that Windows would not start is refused unless asked for.
+    bool runAnyway = false;
+    // The files the signing options read (--sign-key, --web-setup-file),
+    // which the output may not replace either.
+    std::vector<CommandInput> signingInputs;
     // Trailer fields and switches; the lists and blocks are filled later.
     PackageDescription package;
 };
@@ -83,6 +91,8 @@ struct PackCommandLine {
     bool inspectVerify = false;
     std::string extractPackage;
     std::string extractDestination;
+    // The code page of the stored names, for extract and inspect.
+    unsigned namesCodePage = kDefaultCodePage;
     std::string tokenText;
     unsigned tokenCodePage = kDefaultCodePage;
     TokenFileOptions tokenFile;
