@@ -185,8 +185,10 @@ bool FinishInstaller(ByteSink& sink, const PackageDescription& package, uint32_t
         ok = sink.WriteAt(trailerStart + 16, checksum.data(), 4);
     }
     ok = ok && sink.Write(package.afterLogicalEnd);
-    // Over the whole file, so that Windows' and signing tools' checks agree;
-    // the package checksum skips the header area only with a logical size.
+    // Over the whole file, as Windows sums it (CheckSumMappedFile: a last odd
+    // byte counts, and the whole length), so that Windows' and signing
+    // tools' checks agree; the package checksum skips the header area only
+    // with a logical size.
     if (ok && package.writeLogicalSize && sink.Size() >= kInstallerPeChecksumOffset + 4) {
         std::string checksum;
         AppendU32(&checksum, PeChecksum(sink.Reader(), kInstallerPeChecksumOffset));
