@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "dos_time.h"
+#include "environment/localised_strings.h"
 #include "options.h"
 #include "pack_folder.h"
 #include "package/file_info.h"
@@ -271,6 +272,44 @@ TEST_F(Publisher, OriginalWritesTheTextsAUserMustSee) {
               0)
         << error_;
     EXPECT_NE(Read("E.info").find("ProgramName=\xC6\r\n"), std::string::npos);
+}
+
+// The product's name in the stub's texts without a language file; a
+// translation keeps its own words, and --title fills only what it leaves.
+TEST_F(Publisher, TitleNamesTheProductWithoutALanguageFile) {
+    ASSERT_EQ(Build("titled.exe", {"--run", "setup.exe", "--title",
+                                   "\xC3\x89"
+                                   "diteur Pro"}),
+              0)
+        << error_;
+    // The stub chooses its language item once per process.
+    ResetChosenLanguageItem();
+    const TGFileInfo titled(Path("titled.exe"));
+    EXPECT_EQ(titled.GetLangText(Text("s0"), "Zelkor Installation Suite"), "\xC9"
+                                                                           "diteur Pro");
+    EXPECT_EQ(titled.GetLangText(Text("s2"), "?"),
+              "\xC9"
+              "diteur Pro will extract files to your Temp Drive (<DRIVE>)<P>");
+    EXPECT_NE(titled.GetLangText(Text("s11"), "?")
+                  .find("<p><p>\xC9"
+                        "diteur Pro will download"),
+              std::string::npos);
+    EXPECT_EQ(titled.GetLangText(Text("s1"), "Extracting Files..."), "Extracting Files...");
+
+    Write("languages.txt", "[English]\ns2=Setup unpacks to (<DRIVE>)<P>\n[French]\ns0=Mon "
+                           "Editeur\n");
+    ASSERT_EQ(Build("both.exe", {"--run", "setup.exe", "--title", "Editor Pro", "--languages",
+                                 Path("languages.txt")}),
+              0)
+        << error_;
+    ResetChosenLanguageItem();
+    const TGFileInfo both(Path("both.exe"));
+    EXPECT_EQ(both.GetLangText(Text("s0"), "?"), "Editor Pro"); // English, this system's fallback
+    EXPECT_EQ(both.GetLangText(Text("s2"), "?"), "Setup unpacks to (<DRIVE>)<P>");
+    const std::string table = both.LanguageTable();
+    EXPECT_NE(table.find("s0=Mon Editeur"), std::string::npos);
+    EXPECT_EQ(table.find("s0=Editor Pro", table.find("French")), std::string::npos);
+    ResetChosenLanguageItem();
 }
 
 TEST_F(Publisher, VersionQuietAndVerbose) {

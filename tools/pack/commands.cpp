@@ -122,6 +122,8 @@ bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string
         *error = "--languages: " + *error;
         return false;
     }
+    if (!options.title.empty() && !ApplyTitle(options.title, &package.languageTable, error))
+        return false;
     if (!options.updateListFile.empty()) {
         if (!ReadPart(options.updateListFile, "--update-list", &package.updateList, error))
             return false;

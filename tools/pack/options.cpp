@@ -213,6 +213,7 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              return true;
          }},
         {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
+        {"--title", Arity::Value, nullptr, text(&o.title)},
         {"--version-info", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return AddVersionString(v, &o.versionInfo, error);
@@ -291,6 +292,7 @@ bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
     if (!ConvertItems(o.updateItems, kUpdateItemOptions, o.codePage, error) ||
         !ConvertItems(o.webItems, kWebItemOptions, o.codePage, error) ||
         !ConvertOption("--run", &o.run, o.codePage, error) ||
+        !ConvertOption("--title", &o.title, o.codePage, error) ||
         !ConvertOption("--agent-token-text", &o.agentTokenText, o.codePage, error) ||
         !ConvertOption("--web-token-text", &o.webTokenText, o.codePage, error))
         return false;
@@ -646,6 +648,11 @@ it cannot hold is refused. Bytes that are not UTF-8 are stored as they are.
                             1258 (as 1250, cp1250 or windows-1250)
 
 Branding (what Windows shows of the installer; its agent copy keeps it):
+  --title TEXT              the product's name in the stub's own texts: the
+                            window title ("s0") of every language that does
+                            not set one, and "Zelkor" in the English
+                            questions ("s2", "s11") where not translated;
+                            no language file needed
   --icon FILE.ico           the installer's icon: replaces the stub's icon
                             (every image of FILE.ico, bitmap or PNG)
   --version-info KEY=VALUE  a version string; repeat for more. KEY is

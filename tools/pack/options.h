@@ -56,6 +56,8 @@ struct BuildOptions {
     LayoutOptions layout;
     // Branding of the installer's stub image.
     std::string iconPath;
+    // The product's name in the stub's own texts (window title, questions).
+    std::string title;
     VersionStrings versionInfo;
     bool fileCountGiven = false;
     // A private key among the packed files is refused unless asked for.
