@@ -212,6 +212,10 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
     } commands[] = {
         {"inspect of a token file", {"inspect", Path("token.txt")}, 1, "holds no package"},
         {"inspect of a missing file", {"inspect", Path("none.exe")}, 1, "cannot open"},
+        {"inspect of a bare stub",
+         {"inspect", Path("stub.exe")},
+         1,
+         "holds no package (a bare stub, or an installer cut short)"},
         {"info with a missing installer",
          {"info", "--out", Path("x.info"), "--version", "2", "--base-url", "http://h",
           "--installer", Path("none.exe")},

@@ -304,10 +304,13 @@ int RunInspect(const PackCommandLine& line, Console& console) {
     std::fprintf(out, "Integrity: %s\n",
                  package ? IntegrityText(integrity, line.inspectVerify).c_str() : "no package");
     if (line.inspectBlocks) std::fputs(InspectBlocks(first, line.namesCodePage).c_str(), out);
-    if (line.inspectVerify && (!package || integrity.Damaged()))
-        return console.Fail(
-            path + (package ? ": " + IntegrityText(integrity, true) : " holds no package"),
-            kExitFailure);
+    // A bare stub or a cut installer is reported, and refused as the help
+    // says: a script that inspects before it publishes must see it.
+    if (!package)
+        return console.Fail(path + " holds no package (a bare stub, or an installer cut short)",
+                            kExitFailure);
+    if (line.inspectVerify && integrity.Damaged())
+        return console.Fail(path + ": " + IntegrityText(integrity, true), kExitFailure);
     return 0;
 }
 
