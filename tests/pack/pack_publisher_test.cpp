@@ -316,6 +316,29 @@ TEST_F(Publisher, TitleNamesTheProductWithoutALanguageFile) {
     ResetChosenLanguageItem();
 }
 
+// Each command's --help is its own part of the help, not the whole text.
+TEST_F(Publisher, EachCommandHasItsOwnHelp) {
+    const struct {
+        std::vector<std::string> args;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {
+        {{"build", "--help"}, "--run-anyway", "\ninspect: prints"},
+        {{"build", "--out", "x.exe", "-h"}, "zelkor-pack build [--stub", "token-file: writes"},
+        {{"inspect", "--help"}, "inspect: prints", "--add PATH "},
+        {{"extract", "--help"}, "extract [--code-page CP] PACKAGE DEST", "--run NAME"},
+        {{"token", "--help"}, "token: prints CLEAR", "extract: unpacks"},
+        {{"token-file", "--help"}, "token-file: writes", "inspect: prints"},
+        {{"--help"}, "inspect: prints", "no such"},
+    };
+    for (const auto& c : cases) {
+        std::string help;
+        ASSERT_EQ(Run(c.args, &help), 0) << c.args[0];
+        EXPECT_NE(help.find(c.has), std::string::npos) << c.args[0] << "\n" << help;
+        EXPECT_EQ(help.find(c.hasNot), std::string::npos) << c.args[0] << "\n" << help;
+    }
+}
+
 TEST_F(Publisher, VersionQuietAndVerbose) {
     std::string out;
     ASSERT_EQ(Run({"--version"}, &out), 0);

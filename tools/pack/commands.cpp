@@ -379,6 +379,12 @@ int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* er
     Console console(out, err, line.style);
     switch (line.command) {
     case PackCommand::Help:
+        if (line.helpTopic != PackCommand::Help) {
+            std::fputs(CommandHelpText(line.helpTopic).c_str(), out);
+            // build's signing options are told with the signing commands.
+            if (line.helpTopic == PackCommand::Build) std::fputs(SigningHelpText(), out);
+            return 0;
+        }
         std::fputs(PackHelpText(), out);
         std::fputs(SigningHelpText(), out);
         return 0;

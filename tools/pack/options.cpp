@@ -304,6 +304,7 @@ bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
 // "--help" (or "-h") anywhere among a command's arguments asks for the help.
 bool AsksForHelp(const std::string& arg, PackCommandLine* out) {
     if (arg != "--help" && arg != "-h") return false;
+    out->helpTopic = out->command;
     out->command = PackCommand::Help;
     return true;
 }
@@ -599,6 +600,42 @@ bool ParsePackCommandLine(const std::vector<std::string>& given, PackCommandLine
         return ParseTokenFileCommand(args, out, error);
     }
     return Fail(error, "unknown command '" + command + "' (try --help)");
+}
+
+std::string CommandHelpText(PackCommand command) {
+    // Each command's part of the whole text: from its section to the next.
+    const std::string whole = PackHelpText();
+    const struct {
+        PackCommand command;
+        const char* usage;
+        const char* from;
+        const char* to;
+    } parts[] = {
+        {PackCommand::Build, "  zelkor-pack build", "\nBefore the command", "\ninspect: "},
+        {PackCommand::Inspect, "  zelkor-pack inspect", "\ninspect: ", "\nextract: "},
+        {PackCommand::Extract, "  zelkor-pack extract", "\nextract: ", "\ntoken: "},
+        {PackCommand::Token, "  zelkor-pack token ", "\ntoken: ", "\ntoken-file: "},
+        {PackCommand::TokenFile, "  zelkor-pack token-file", "\ntoken-file: ", "\ninfo: "},
+    };
+    for (const auto& part : parts) {
+        if (part.command != command) continue;
+        // The usage lines of the command: its first line and those indented
+        // under it.
+        size_t usage = whole.find(part.usage);
+        size_t usageEnd = whole.find('\n', usage);
+        while (usageEnd != std::string::npos &&
+               whole.compare(usageEnd + 1, 20, std::string(20, ' ')) == 0)
+            usageEnd = whole.find('\n', usageEnd + 1);
+        const size_t from = whole.find(part.from);
+        const size_t to = whole.find(part.to, from + 1);
+        if (usage == std::string::npos || from == std::string::npos || to == std::string::npos)
+            break;
+        return "Usage:\n" + whole.substr(usage, usageEnd + 1 - usage) +
+               whole.substr(from, to + 1 - from) +
+               "\nNumbers are decimal, or hexadecimal after 0x. Options take their value as\n"
+               "the next argument or after \"=\". zelkor-pack --help shows every command.\n";
+    }
+    return whole;
 }
 
 const char* PackHelpText() {

@@ -84,6 +84,8 @@ struct TokenFileOptions {
 
 struct PackCommandLine {
     PackCommand command = PackCommand::Help;
+    // For Help: the command whose help was asked for (Help: all of it).
+    PackCommand helpTopic = PackCommand::Help;
     OutputStyle style;
     BuildOptions build;
     std::string inspectPath;
@@ -106,6 +108,8 @@ bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine*
                           std::string* error);
 
 const char* PackHelpText();
+// The part of the help that concerns one command, with its usage.
+std::string CommandHelpText(PackCommand command);
 // "zelkor-pack 0.1.0".
 std::string PackVersionText();
 
