@@ -126,6 +126,24 @@ class Signing(unittest.TestCase):
                 status, output = run('osslsigncode', 'verify', '-in', exe)
                 self.assertNotIn('invalid PE checksum', output, exe)
 
+    def test_the_build_signs_through_its_hook(self):
+        hooked = os.path.join(self.folder, 'hooked', 'Setup.exe')
+        os.makedirs(os.path.dirname(hooked))
+        command = ('osslsigncode sign -certs "%s" -key "%s" -n "Zelkor signing test" '
+                   '-in {in} -out {out}' % (self.cert, self.key))
+        kit.build_installer(hooked, self.payload, '--authenticode-command', command)
+        status, output = run('osslsigncode', 'verify', '-CAfile', self.ca, '-in', hooked)
+        self.assertEqual(status, 0, output)
+        self.assertIn('Signature verification: ok', output)
+        self.assertIn('ChecksumVerdict: PASS\n', z.pack('inspect', hooked))
+        target = os.path.join(self.folder, 'installed-hooked')
+        status = kit.run_raw('"%s" /hide /InstallTo="%s"' % (z.win_path(hooked),
+                                                              z.win_path(target)),
+                             kit.engine_env(os.path.join(self.folder, 'hooked.rec'),
+                                            exit_code=0))
+        self.assertEqual(status, 0)
+        self.assertEqual(files_below(target), files_below(self.payload))
+
     def test_inspect_shows_the_signature_apart(self):
         report = z.pack('inspect', self.signed)
         unsigned_size = os.path.getsize(self.unsigned)

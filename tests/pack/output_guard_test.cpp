@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "output_guard.h"
 #include "pack_folder.h"
+#include "package/file_info.h"
 #include "package_fixtures.h"
 
 namespace zelkor {
@@ -136,6 +138,41 @@ TEST_F(OutputGuard, APrivateKeyIsPackedOnlyWhenAllowed) {
     std::vector<std::string> allowed = Installer(Path("out.exe"));
     allowed.push_back("--allow-private-key");
     EXPECT_EQ(Run(allowed), 0) << error_;
+}
+
+// The signing hook works on the finished installer under its temporary
+// name: only a signed installer that still holds its package is written.
+TEST_F(OutputGuard, TheSigningHookSignsBeforeTheInstallerTakesItsName) {
+    const struct {
+        const char* name;
+        const char* command;
+        int status;
+        const char* tail; // what the installer ends with; empty: none is written
+    } cases[] = {
+        {"to another file", "cp {in} {out} && printf SIGNATURE >> {out}", 0, "SIGNATURE"},
+        {"in place", "printf INPLACE >> {in}", 0, "INPLACE"},
+        {"the file added at the end", "sh -c 'printf APPENDED >> \"$0\"'", 0, "APPENDED"},
+        {"a failing command", "false", 1, ""},
+        {"a command that destroys the package", "printf x > {in}", 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::remove(Path("signed.exe").c_str());
+        std::vector<std::string> args = Installer(Path("signed.exe"));
+        args.insert(args.end(), {"--authenticode-command", c.command});
+        std::string out;
+        EXPECT_EQ(Run(args, &out), c.status) << c.name << ": " << error_;
+        struct stat st;
+        if (*c.tail == '\0') {
+            EXPECT_NE(stat(Path("signed.exe").c_str(), &st), 0) << c.name;
+        } else {
+            const std::string installer = Read("signed.exe");
+            EXPECT_EQ(installer.substr(installer.size() - std::strlen(c.tail)), c.tail) << c.name;
+            EXPECT_TRUE(TGFileInfo(Path("signed.exe")).HasPackage()) << c.name;
+            EXPECT_NE(out.find(", signed"), std::string::npos) << c.name << out;
+        }
+        for (const char* left : {"signed.exe.zelkor-pack.tmp", "signed.exe.zelkor-pack.tmp.signed"})
+            EXPECT_NE(stat(Path(left).c_str(), &st), 0) << c.name << ": " << left;
+    }
 }
 
 // The key kinds and encodings a publisher may hold, told from look-alikes.

@@ -100,7 +100,7 @@ std::string TemporaryPathFor(const std::string& path) {
     return path + ".zelkor-pack.tmp";
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* error) {
+bool MoveFileOver(const std::string& from, const std::string& to, std::string* error) {
 #ifdef _WIN32
     // rename() will not replace an existing file on Windows.
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
@@ -186,21 +186,27 @@ uint32_t FileSink::FileReader::ReadAt(uint64_t offset, void* buffer, uint32_t le
     return uint32_t(got);
 }
 
-bool FileSink::Commit() {
-    if (!file_) return false;
+bool FileSink::Close() {
+    if (!open_) return false;
+    if (!file_) return true;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    const bool replaced = closed && ReplaceFile(temporary_, path_, &error_);
-    if (!closed) Failed("write");
-    if (!replaced) std::remove(temporary_.c_str());
+    return closed || Failed("write");
+}
+
+bool FileSink::Commit() {
+    const bool replaced = Close() && MoveFileOver(temporary_, path_, &error_);
+    if (open_ && !replaced) std::remove(temporary_.c_str());
+    open_ = false;
     ForgetTemporaryFile(ticket_);
     return replaced;
 }
 
 void FileSink::Abandon() {
-    if (!file_) return;
-    std::fclose(file_);
+    if (!open_) return;
+    if (file_) std::fclose(file_);
     file_ = nullptr;
+    open_ = false;
     std::remove(temporary_.c_str());
     ForgetTemporaryFile(ticket_);
 }

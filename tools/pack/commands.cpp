@@ -24,7 +24,9 @@
 #include "signing_commands.h"
 #include "stub_branding.h"
 #include "stub_location.h"
+#include "temporary_files.h"
 #include "token_writer.h"
+#include "util/text.h"
 #include "volume_set.h"
 
 namespace zelkor {
@@ -219,6 +221,41 @@ std::vector<CommandInput> BuildInputs(const BuildOptions& options, const std::st
     return inputs;
 }
 
+// A path as the shell takes it, whatever it holds.
+std::string ShellQuoted(const std::string& path) {
+#ifdef _WIN32
+    return "\"" + path + "\"";
+#else
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
+// The publisher's signing command on the finished installer, still under
+// its temporary name: only a signed installer takes the target's name.
+bool SignInstaller(const std::string& command, const std::string& path, std::string* error) {
+    const std::string signedPath = path + ".signed";
+    std::string line = ReplaceAll(command, "{in}", ShellQuoted(path));
+    const bool separate = line.find("{out}") != std::string::npos;
+    line = ReplaceAll(line, "{out}", ShellQuoted(signedPath));
+    if (!separate && command.find("{in}") == std::string::npos) line += " " + ShellQuoted(path);
+    const int ticket = separate ? RememberTemporaryFile(signedPath) : -1;
+    const int status = std::system(line.c_str());
+    bool ok = status == 0;
+    if (!ok)
+        *error = "--authenticode-command failed (status " + std::to_string(status) + "): " + line;
+    if (ok && separate) ok = MoveFileOver(signedPath, path, error);
+    std::remove(signedPath.c_str());
+    ForgetTemporaryFile(ticket);
+    // A signature goes after the logical end: the package must read as
+    // before, or the command did something else.
+    if (ok && !TGFileInfo(path).HasPackage())
+        ok = Fail(error, "--authenticode-command left a file that holds no package: " + line);
+    return ok;
+}
+
 // Said in the "wrote" line of a build that is no plain installer.
 std::string KindOfBuild(const BuildOptions& options) {
     if (options.package.webInstaller) return ", a web installer";
@@ -260,11 +297,22 @@ int RunBuild(const BuildOptions& options, Console& console) {
                           &error))
             return console.Fail(error, kExitFailure);
     }
+    if (!options.authenticodeCommand.empty()) {
+        FileSink& first = *outputs.Sinks()[0];
+        if (!first.Close()) return console.Fail(first.Error(), kExitFailure);
+        if (!SignInstaller(options.authenticodeCommand, first.TemporaryPath(), &error))
+            return console.Fail(error, kExitFailure);
+    }
     if (!outputs.Commit(&error)) return console.Fail(error, kExitFailure);
     for (size_t i = 0; i < outputs.Sinks().size(); ++i) {
         const FileSink& sink = *outputs.Sinks()[i];
-        console.Say("wrote " + sink.Path() + " (" + std::to_string(sink.Size()) + " bytes)" +
-                    (i == 0 ? KindOfBuild(options) : std::string()));
+        // A signed installer has grown by its signature.
+        struct stat written;
+        const uint64_t size =
+            stat(sink.Path().c_str(), &written) == 0 ? uint64_t(written.st_size) : sink.Size();
+        console.Say("wrote " + sink.Path() + " (" + std::to_string(size) + " bytes)" +
+                    (i == 0 ? KindOfBuild(options) : std::string()) +
+                    (i == 0 && !options.authenticodeCommand.empty() ? ", signed" : ""));
     }
     return 0;
 }

@@ -214,6 +214,7 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
          }},
         {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
         {"--title", Arity::Value, nullptr, text(&o.title)},
+        {"--authenticode-command", Arity::Value, nullptr, text(&o.authenticodeCommand)},
         {"--version-info", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return AddVersionString(v, &o.versionInfo, error);
@@ -702,6 +703,19 @@ Branding (what Windows shows of the installer; its agent copy keeps it):
                             numbers (1.2.3.4), each version stands in for a
                             missing other, OriginalFilename defaults to the
                             name of OUT.exe. Values are UTF-8
+
+Signing the installer (Authenticode):
+  --authenticode-command CMD
+                            runs CMD on the finished installer before it
+                            takes its name, {in} standing for the file and
+                            {out} for where the signed one goes (without
+                            {out}: signed in place; without either: the file
+                            is added at the end), as in
+                            "osslsigncode sign -pkcs11module ... -in {in}
+                            -out {out}". A command that fails, or a result
+                            that no longer holds the package, leaves no
+                            installer. Volume 1 is signed, the others are
+                            data
 
 Packed files:
   --add PATH                a file (stored under its own name) or a folder

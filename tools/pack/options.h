@@ -56,6 +56,9 @@ struct BuildOptions {
     LayoutOptions layout;
     // Branding of the installer's stub image.
     std::string iconPath;
+    // A command that signs the finished installer (Authenticode) before it
+    // takes its name: {in} the file, {out} where the signed one goes.
+    std::string authenticodeCommand;
     // The product's name in the stub's own texts (window title, questions).
     std::string title;
     VersionStrings versionInfo;
