@@ -652,6 +652,10 @@ const char* PackHelpText() {
   zelkor-pack info --out FILE.info --version N --base-url URL
                    (--installer FILE | --inform-file FILE) [options]
   zelkor-pack original --out FILE.original --version N [options]
+  zelkor-pack keygen --out BASE
+  zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
+                     FILE.original] DESCRIPTOR [FILE]
+  zelkor-pack COMMAND --help
   zelkor-pack --help
   zelkor-pack --version
 
