@@ -90,6 +90,8 @@ endif()
 # read before the one that defines it.
 target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
 if(ZELKOR_PE_HEADER_MOVE)
+  # A changed post-link tool links the stub again, so that it runs again.
+  set_property(TARGET Stub APPEND PROPERTY LINK_DEPENDS ${ZELKOR_PE_HEADER_MOVE})
   add_custom_command(TARGET Stub POST_BUILD
     COMMAND ${ZELKOR_PE_HEADER_MOVE} $<TARGET_FILE:Stub>
     COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:Stub> -DARCH=${CMAKE_SYSTEM_PROCESSOR}

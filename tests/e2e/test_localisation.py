@@ -95,6 +95,29 @@ class Localisation(unittest.TestCase):
                 finally:
                     process.kill()
 
+    def test_a_title_names_the_product_without_a_language_file(self):
+        titled = os.path.join(self.folder, 'titled.exe')
+        z.pack('build', '--stub', z.STUB, '--out', titled, '--title', 'Editor Pro',
+               '--ask-before-extract', '--add', z.testkit('sample_engine') + '=setup.exe',
+               '--run', 'setup.exe')
+        # One English item: every system's language takes it.
+        for locale in ('en_US.UTF-8', 'fr_FR.UTF-8'):
+            with self.subTest(locale=locale):
+                env = z.wine_env()
+                env.update(LC_ALL=locale, ZELKOR_ENGINE_EXIT=str(ENGINE_EXIT))
+                process = z.start(titled, env=env)
+                try:
+                    box = self.question(env, ENGLISH['box'])
+                    self.assertIn('Editor Pro will extract files to your Temp Drive (',
+                                  dict(box)['text'])
+                    status, window = gui(env, 'text', z.win_path(titled))
+                    self.assertEqual(status, 0)
+                    self.assertEqual(window[0], ('title', 'Editor Pro'))
+                    self.assertEqual(gui(env, 'press', 'ZMsgBox', 'No')[0], 0)
+                    self.assertEqual(process.wait(), z.USER_CANCELLED)
+                finally:
+                    process.kill()
+
 
 if __name__ == '__main__':
     z.main()

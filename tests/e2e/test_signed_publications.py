@@ -201,6 +201,53 @@ class SignedUpdates(update_kit.UpdateScenario):
         self.assertEqual(self.installed()['VersionOriginal'], '3')
         self.assertEqual(self.installed()['PublicationSequence'], '11')
 
+    def publish_signed_elsewhere(self, installer, version, sequence, stamp):
+        """The descriptor of `installer`, its digest signed by openssl pkeyutl
+        with a key zelkor-pack never sees, the signature attached after."""
+        name = os.path.basename(installer)
+        shutil.copy(installer, os.path.join(self.served, name))
+        info = os.path.join(self.served, 'Editor.info')
+        digest_file = os.path.join(self.folder, 'Editor.sha256')
+        signature = os.path.join(self.folder, 'Editor.sig')
+        z.pack('info', '--out', info, '--version', str(version), '--base-url',
+               self.server.url('upd'), '--installer', installer, '--program-name', 'Editor',
+               '--stamp', str(stamp), '--sequence', str(sequence), '--digest-out', digest_file)
+        subprocess.run(['openssl', 'pkeyutl', '-sign', '-inkey', self.keys['publisher'][0],
+                        '-pkeyopt', 'digest:sha256', '-in', digest_file, '-out', signature],
+                       check=True)
+        z.pack('info', '--attach-signature', signature, '--key', self.keys['publisher'][1],
+               '--out', info)
+
+    def test_keys_held_elsewhere_or_behind_a_passphrase_sign_updates(self):
+        self.install_v1('publisher')
+        setup2 = self.release('Setup2.exe', 2, 'publisher')
+        self.publish_signed_elsewhere(setup2, 2, 10, stamp=2)
+        self.start_agent()
+        self.assertTrue(z.wait_until(lambda: self.count(
+            'PerformAutoUpdate() - END    Result=TRUE') == 1, 180, 0.2))
+        self.assertEqual(self.installed()['VersionOriginal'], '2')
+        self.assertTrue(z.wait_until(lambda: self.count('Create X_ File') >= 2
+                                     and self.resident_runs(), 120, 0.5))
+        # The same key kept encrypted, its passphrase in the environment.
+        locked = os.path.join(self.folder, 'locked.key')
+        subprocess.run(['openssl', 'pkey', '-in', self.keys['publisher'][0], '-aes256',
+                        '-passout', 'pass:correct horse', '-out', locked], check=True)
+        setup3 = self.release('Setup3.exe', 3, 'publisher')
+        os.environ['ZELKOR_KEY_PASS'] = 'correct horse'
+        try:
+            name = os.path.basename(setup3)
+            shutil.copy(setup3, os.path.join(self.served, name))
+            z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version', '3',
+                   '--base-url', self.server.url('upd'), '--installer', setup3,
+                   '--program-name', 'Editor', '--stamp', '3', '--sequence', '11',
+                   '--sign-key', locked, '--sign-key-pass', 'env:ZELKOR_KEY_PASS')
+        finally:
+            del os.environ['ZELKOR_KEY_PASS']
+        lines = self.probe()
+        self.assertTrue(any('PerformAutoUpdate() - END    Result=TRUE' in t for t in lines), lines)
+        self.assertEqual(self.installed()['VersionOriginal'], '3')
+        self.assertEqual(self.installed()['PublicationSequence'], '11')
+
     def test_what_the_path_serves_is_refused(self):
         self.install_v1()
         original = os.path.join(self.app, 'Editor.original')

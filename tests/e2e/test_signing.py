@@ -7,6 +7,7 @@ same files as the unsigned one."""
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -28,6 +29,18 @@ def run(*command):
 
 def report_value(report, name):
     return int(re.search(r'^%s: (\d+)$' % name, report, re.M).group(1))
+
+
+def windows_checksum(data, at=0x158):
+    """The PE checksum as Windows computes it (CheckSumMappedFile): 16-bit
+    words with the carry folded back, the field taken as 0, a last odd byte
+    as a word of its own, and the file's length added."""
+    total = 0
+    for i in range(0, len(data), 2):
+        if i not in (at, at + 2):
+            total += data[i] | (data[i + 1] << 8 if i + 1 < len(data) else 0)
+            total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16)) + len(data)
 
 
 def files_below(folder):
@@ -95,6 +108,41 @@ class Signing(unittest.TestCase):
             f.write(data)
         status, output = run('osslsigncode', 'verify', '-CAfile', self.ca, '-in', tampered)
         self.assertNotEqual(status, 0, output)
+
+    def test_the_pe_checksum_holds_in_the_stub_and_every_installer(self):
+        # What Windows and signing tools check; a stale one is a warning in
+        # every verification and a refusal where checksums are enforced.
+        branded = os.path.join(self.folder, 'Branded.exe')
+        kit.build_installer(branded, self.payload, '--version-info', 'ProductName=Checked',
+                            '--append-bytes', '3')
+        for exe in (z.STUB, self.unsigned, branded, self.signed):
+            with open(exe, 'rb') as f:
+                data = f.read()
+            self.assertEqual(struct.unpack_from('<I', data, 0x158)[0], windows_checksum(data),
+                             exe)
+            # osslsigncode leaves out the last byte of a file of odd length,
+            # which Windows sums: they agree on every even one.
+            if len(data) % 2 == 0:
+                status, output = run('osslsigncode', 'verify', '-in', exe)
+                self.assertNotIn('invalid PE checksum', output, exe)
+
+    def test_the_build_signs_through_its_hook(self):
+        hooked = os.path.join(self.folder, 'hooked', 'Setup.exe')
+        os.makedirs(os.path.dirname(hooked))
+        command = ('osslsigncode sign -certs "%s" -key "%s" -n "Zelkor signing test" '
+                   '-in {in} -out {out}' % (self.cert, self.key))
+        kit.build_installer(hooked, self.payload, '--authenticode-command', command)
+        status, output = run('osslsigncode', 'verify', '-CAfile', self.ca, '-in', hooked)
+        self.assertEqual(status, 0, output)
+        self.assertIn('Signature verification: ok', output)
+        self.assertIn('ChecksumVerdict: PASS\n', z.pack('inspect', hooked))
+        target = os.path.join(self.folder, 'installed-hooked')
+        status = kit.run_raw('"%s" /hide /InstallTo="%s"' % (z.win_path(hooked),
+                                                              z.win_path(target)),
+                             kit.engine_env(os.path.join(self.folder, 'hooked.rec'),
+                                            exit_code=0))
+        self.assertEqual(status, 0)
+        self.assertEqual(files_below(target), files_below(self.payload))
 
     def test_inspect_shows_the_signature_apart(self):
         report = z.pack('inspect', self.signed)

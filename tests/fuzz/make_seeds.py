@@ -230,8 +230,10 @@ def main():
         single = s.file("single.txt", LANGUAGES_SINGLE.encode("latin-1"))
         token = "my publisher"
         packages = [
-            s.package("plain.exe", "--add", files, "--run", "setup.exe /quiet /D=x"),
-            s.package("stored.exe", "--add", files, "--run", "setup.exe", "--level", "0",
+            s.package("plain.exe", "--add", files, "--run", "setup.exe /quiet /D=x",
+                      "--run-anyway"),
+            s.package("stored.exe", "--add", files, "--run", "setup.exe", "--run-anyway",
+                      "--level", "0",
                       "--languages", langs, "--ask-before-extract", "--show-activity-bar"),
             s.package("pieces.exe", "--add", files, "--piece-size", "100",
                       "--agent-name", "agent.exe", "--agent-token-text", token,

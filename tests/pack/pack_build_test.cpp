@@ -9,6 +9,7 @@
 #include "options.h"
 #include "package/file_info.h"
 #include "package_builder.h"
+#include "pe_image.h"
 #include "pack_cli.h"
 #include "package_fixtures.h"
 #include "util/lists.h"
@@ -46,7 +47,11 @@ TEST(BuildPackage, LaysOutStubListsBlocksAndTrailer) {
     const std::string out = Build(p, stub);
 
     EXPECT_EQ(out.substr(0, 0xF8), stub.substr(0, 0xF8));
-    EXPECT_EQ(out.substr(0x100, 0x200), stub.substr(0x100));
+    // The PE checksum is the installer's own, over the whole file.
+    EXPECT_EQ(U32At(out, kInstallerPeChecksumOffset), PeChecksum(out, kInstallerPeChecksumOffset));
+    std::string sameStub = out.substr(0x100, 0x200);
+    sameStub.replace(kInstallerPeChecksumOffset - 0x100, 4, stub, kInstallerPeChecksumOffset, 4);
+    EXPECT_EQ(sameStub, stub.substr(0x100));
     EXPECT_EQ(U32At(out, 0xF8), 0u);
     EXPECT_EQ(U32At(out, 0xFC), out.size());
     const std::string lists = U32Bytes(1) + "L" + U32Bytes(3) + "|u|" + U32Bytes(3) + "|w|" + "BB";

@@ -98,7 +98,8 @@ class PackFilesTest : public testing::Test {
         Folder("src/data");
         Folder("src/data/deep");
         Folder("src/nothing");
-        Write("src/setup.exe", std::string(20000, 'e') + "engine", times_[0]);
+        Write("src/setup.exe", fixtures::FakeEngine() + std::string(20000, 'e') + "engine",
+              times_[0]);
         Write("src/data/random.bin", Noise(70000, 7), times_[1]);
         Write("src/data/deep/empty.txt", "", times_[2]);
         Write("src/notes.txt", std::string("a\0b\0c", 5), times_[0]);
@@ -431,7 +432,7 @@ TEST_F(PackCli, BuildExtractAndInspectAcrossVolumes) {
     EXPECT_NE(out.find("wrote " + Path("pkg.exe.002") + " ("), std::string::npos) << out;
     const TGFileInfo info(Path("pkg.exe.001"));
     EXPECT_EQ(info.Record().FileCount(), 5u);
-    EXPECT_EQ(info.Record().SpaceTable(0), 20006u + 70000u + 5u + 5u);
+    EXPECT_EQ(info.Record().SpaceTable(0), 20518u + 70000u + 5u + 5u);
     EXPECT_TRUE(info.MoreVolumes());
 
     ASSERT_EQ(Run({"extract", Path("pkg.exe.001"), Path("dest")}, &out), 0) << error_;
@@ -453,7 +454,7 @@ TEST_F(PackCli, BuildExtractAndInspectAcrossVolumes) {
     EXPECT_TRUE(HasLine(report, "Block1: offset=768 list length=1")) << report;
     EXPECT_TRUE(HasLine(report, "Volume2.DataOffset: 0")) << report;
     EXPECT_TRUE(HasLine(report, "Volume2.ChecksumVerdict: PASS")) << report;
-    EXPECT_NE(report.find(" time=2019-01-14T13:37:42 data=20006\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(" time=2019-01-14T13:37:42 data=20518\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\nBlocks: "), std::string::npos) << report;
 }
 
@@ -502,12 +503,12 @@ TEST_F(PackCli, BuildRefusals) {
         const char* message;
     } cases[] = {
         {"volume too small for the stub",
-         {"--add", Path("a.txt"), "--volume-size", "800", "--run", "a.txt"},
+         {"--add", Path("a.txt"), "--volume-size", "800", "--run", "a.txt", "--run-anyway"},
          "smaller than the stub"},
         {"run names no file", {"--add", Path("a.txt"), "--run", "b.txt"}, "no added file"},
         {"missing file", {"--add", Path("b.txt"), "--no-run-entry"}, "no such file"},
         {"disk too small for the installer and volume 1",
-         {"--add", Path("a.txt"), "--disk-size", "1700", "--run", "a.txt"},
+         {"--add", Path("a.txt"), "--disk-size", "1700", "--run", "a.txt", "--run-anyway"},
          "smaller than the installer and a volume 1"},
     };
     for (const auto& c : cases) {

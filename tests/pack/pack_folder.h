@@ -26,6 +26,21 @@ inline std::string Noise(size_t size, uint32_t seed) {
     return bytes;
 }
 
+// The head of a Windows program that the builder takes as a run entry: "MZ",
+// a PE header for `machine` with `characteristics` (an executable image).
+inline std::string FakeEngine(uint16_t machine = 0x014C, uint16_t characteristics = 0x0102) {
+    std::string engine(0x200, '\0');
+    engine[0] = 'M';
+    engine[1] = 'Z';
+    engine[0x3C] = 0x40;
+    engine.replace(0x40, 4, std::string("PE\0\0", 4));
+    engine[0x44] = char(machine & 0xFF);
+    engine[0x45] = char(machine >> 8);
+    engine[0x56] = char(characteristics & 0xFF);
+    engine[0x57] = char(characteristics >> 8);
+    return engine;
+}
+
 class PackFolder : public testing::Test {
   protected:
     void SetUp() override {

@@ -53,7 +53,7 @@ class PackIntegrity : public fixtures::PackFolder {
         PackFolder::SetUp();
         Write("stub.exe", fixtures::FakeStub());
         ASSERT_EQ(mkdir(Path("src").c_str(), 0755), 0);
-        Write("src/setup.exe", std::string(30000, 'e'));
+        Write("src/setup.exe", fixtures::FakeEngine() + std::string(30000, 'e'));
         Write("src/noise.bin", fixtures::Noise(90000, 5));
         Write("src/empty.txt", "");
     }

@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "dos_time.h"
+#include "environment/localised_strings.h"
 #include "options.h"
 #include "pack_folder.h"
 #include "package/file_info.h"
@@ -60,7 +61,7 @@ class Publisher : public fixtures::PackFolder {
         PackFolder::SetUp();
         Write("stub.exe", fixtures::FakeStub());
         ASSERT_EQ(mkdir(Path("app").c_str(), 0755), 0);
-        Write("app/setup.exe", "engine");
+        Write("app/setup.exe", fixtures::FakeEngine());
     }
     std::vector<std::string> BuildArgs(const std::string& out) {
         return {"build", "--stub", Path("stub.exe"), "--out", Path(out), "--add", Path("app")};
@@ -82,11 +83,19 @@ TEST_F(Publisher, NamesAndTextsAreStoredInTheCodePage) {
         << error_;
     std::string report;
     ASSERT_EQ(Run({"inspect", "--blocks", Path("out.exe")}, &report), 0);
-    EXPECT_NE(report.find("name=\"Caf\\xE9 M\\xFCnster\\\\\\xC4rger.txt\""), std::string::npos)
-        << report;
-    EXPECT_NE(report.find("name=\"setup.exe* /InstallTo=\\x22C:\\\\My \\xC4pp\\x22\""),
+    // Stored in Windows-1252, shown and extracted in UTF-8.
+    EXPECT_NE(report.find("name=\"Caf\xC3\xA9 M\xC3\xBCnster\\\\\xC3\x84rger.txt\""),
               std::string::npos)
         << report;
+    EXPECT_NE(report.find("name=\"setup.exe* /InstallTo=\\x22C:\\\\My \xC3\x84pp\\x22\""),
+              std::string::npos)
+        << report;
+    std::string extracted;
+    ASSERT_EQ(Run({"extract", Path("out.exe"), Path("out")}, &extracted), 0) << error_;
+    EXPECT_EQ(Read("out/Caf\xC3\xA9 M\xC3\xBCnster/\xC3\x84rger.txt"), "x");
+    EXPECT_TRUE(HasLine(extracted,
+                        "extracted: \"Caf\xC3\xA9 M\xC3\xBCnster\\\\\xC3\x84rger.txt\" (1 bytes)"))
+        << extracted;
     EXPECT_TRUE(HasLine(report, "UpdateBaseUrl: \"http://h/\\xE9t\\xE9\"")) << report;
 
     // A character the code page cannot hold is refused, naming the file or
@@ -108,8 +117,9 @@ TEST_F(Publisher, NamesAndTextsAreStoredInTheCodePage) {
               0)
         << error_;
     EXPECT_EQ(TGFileInfo(Path("cyr.exe")).LanguageTable(), std::string(1, '\x02'));
-    ASSERT_EQ(Run({"extract", Path("cyr.exe"), Path("cyr")}, &report), 0) << error_;
-    EXPECT_TRUE(HasLine(report, "run: \"setup.exe* \\xC6\"")) << report;
+    ASSERT_EQ(Run({"extract", "--code-page", "1251", Path("cyr.exe"), Path("cyr")}, &report), 0)
+        << error_;
+    EXPECT_TRUE(HasLine(report, "run: \"setup.exe* \xD0\x96\"")) << report;
 
     // Names that only Windows takes as one file.
     Write("app/\xC3\x89T\xC3\x89.txt", "upper");
@@ -163,11 +173,11 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
         {"--out names an added file",
          {"--out", Path("app/setup.exe"), "--run", "setup.exe"},
          1,
-         "--out " + Path("app/setup.exe") + " is also an input (--add "},
+         "--out " + Path("app/setup.exe") + " is the same file as --add "},
         {"--out names the stub",
          {"--out", Path("stub.exe"), "--run", "setup.exe"},
          1,
-         "is also an input (--stub)"},
+         "is the same file as --stub"},
         {"--languages a folder",
          {"--out", Path("o.exe"), "--run", "setup.exe", "--languages", Path("folder")},
          1,
@@ -189,7 +199,7 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
         EXPECT_NE(error_.find(c.message), std::string::npos) << c.name << ": " << error_;
     }
     // Nothing was packed over an input, nor left beside anything.
-    EXPECT_EQ(Read("app/setup.exe"), "engine");
+    EXPECT_EQ(Read("app/setup.exe"), fixtures::FakeEngine());
     EXPECT_EQ(Read("stub.exe"), fixtures::FakeStub());
     EXPECT_FALSE(Exists(Path("o.exe")) || Exists(Path("o.exe.zelkor-pack.tmp")) ||
                  Exists(Path("folder.zelkor-pack.tmp")));
@@ -202,6 +212,10 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
     } commands[] = {
         {"inspect of a token file", {"inspect", Path("token.txt")}, 1, "holds no package"},
         {"inspect of a missing file", {"inspect", Path("none.exe")}, 1, "cannot open"},
+        {"inspect of a bare stub",
+         {"inspect", Path("stub.exe")},
+         1,
+         "holds no package (a bare stub, or an installer cut short)"},
         {"info with a missing installer",
          {"info", "--out", Path("x.info"), "--version", "2", "--base-url", "http://h",
           "--installer", Path("none.exe")},
@@ -264,6 +278,67 @@ TEST_F(Publisher, OriginalWritesTheTextsAUserMustSee) {
     EXPECT_NE(Read("E.info").find("ProgramName=\xC6\r\n"), std::string::npos);
 }
 
+// The product's name in the stub's texts without a language file; a
+// translation keeps its own words, and --title fills only what it leaves.
+TEST_F(Publisher, TitleNamesTheProductWithoutALanguageFile) {
+    ASSERT_EQ(Build("titled.exe", {"--run", "setup.exe", "--title",
+                                   "\xC3\x89"
+                                   "diteur Pro"}),
+              0)
+        << error_;
+    // The stub chooses its language item once per process.
+    ResetChosenLanguageItem();
+    const TGFileInfo titled(Path("titled.exe"));
+    EXPECT_EQ(titled.GetLangText(Text("s0"), "Zelkor Installation Suite"), "\xC9"
+                                                                           "diteur Pro");
+    EXPECT_EQ(titled.GetLangText(Text("s2"), "?"),
+              "\xC9"
+              "diteur Pro will extract files to your Temp Drive (<DRIVE>)<P>");
+    EXPECT_NE(titled.GetLangText(Text("s11"), "?")
+                  .find("<p><p>\xC9"
+                        "diteur Pro will download"),
+              std::string::npos);
+    EXPECT_EQ(titled.GetLangText(Text("s1"), "Extracting Files..."), "Extracting Files...");
+
+    Write("languages.txt", "[English]\ns2=Setup unpacks to (<DRIVE>)<P>\n[French]\ns0=Mon "
+                           "Editeur\n");
+    ASSERT_EQ(Build("both.exe", {"--run", "setup.exe", "--title", "Editor Pro", "--languages",
+                                 Path("languages.txt")}),
+              0)
+        << error_;
+    ResetChosenLanguageItem();
+    const TGFileInfo both(Path("both.exe"));
+    EXPECT_EQ(both.GetLangText(Text("s0"), "?"), "Editor Pro"); // English, this system's fallback
+    EXPECT_EQ(both.GetLangText(Text("s2"), "?"), "Setup unpacks to (<DRIVE>)<P>");
+    const std::string table = both.LanguageTable();
+    EXPECT_NE(table.find("s0=Mon Editeur"), std::string::npos);
+    EXPECT_EQ(table.find("s0=Editor Pro", table.find("French")), std::string::npos);
+    ResetChosenLanguageItem();
+}
+
+// Each command's --help is its own part of the help, not the whole text.
+TEST_F(Publisher, EachCommandHasItsOwnHelp) {
+    const struct {
+        std::vector<std::string> args;
+        const char* has;
+        const char* hasNot;
+    } cases[] = {
+        {{"build", "--help"}, "--run-anyway", "\ninspect: prints"},
+        {{"build", "--out", "x.exe", "-h"}, "zelkor-pack build [--stub", "token-file: writes"},
+        {{"inspect", "--help"}, "inspect: prints", "--add PATH "},
+        {{"extract", "--help"}, "extract [--code-page CP] PACKAGE DEST", "--run NAME"},
+        {{"token", "--help"}, "token: prints CLEAR", "extract: unpacks"},
+        {{"token-file", "--help"}, "token-file: writes", "inspect: prints"},
+        {{"--help"}, "inspect: prints", "no such"},
+    };
+    for (const auto& c : cases) {
+        std::string help;
+        ASSERT_EQ(Run(c.args, &help), 0) << c.args[0];
+        EXPECT_NE(help.find(c.has), std::string::npos) << c.args[0] << "\n" << help;
+        EXPECT_EQ(help.find(c.hasNot), std::string::npos) << c.args[0] << "\n" << help;
+    }
+}
+
 TEST_F(Publisher, VersionQuietAndVerbose) {
     std::string out;
     ASSERT_EQ(Run({"--version"}, &out), 0);
@@ -274,11 +349,11 @@ TEST_F(Publisher, VersionQuietAndVerbose) {
     EXPECT_EQ(out, "");
     ASSERT_EQ(Run({"--quiet", "extract", Path("quiet.exe"), Path("q")}, &out), 0) << error_;
     EXPECT_EQ(out, "");
-    EXPECT_EQ(Read("q/setup.exe"), "engine");
+    EXPECT_EQ(Read("q/setup.exe"), fixtures::FakeEngine());
     ASSERT_EQ(Run({"--quiet", "token-file", "--token", "t", "--out", Path("t.txt")}, &out), 0);
     EXPECT_EQ(out, "");
     ASSERT_EQ(Build("loud.exe", {"--run", "setup.exe", "--verbose"}, &out), 0) << error_;
-    EXPECT_NE(out.find("packed: \"setup.exe*\" (6 bytes, "), std::string::npos) << out;
+    EXPECT_NE(out.find("packed: \"setup.exe*\" (512 bytes, "), std::string::npos) << out;
     EXPECT_NE(out.find(" in 1 block)\n"), std::string::npos) << out;
     // Files are not told of on a terminal's line: standard error here is none.
     EXPECT_EQ(error_, "");

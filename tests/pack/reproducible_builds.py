@@ -16,9 +16,14 @@ BUILD = os.environ.get('ZELKOR_BUILD', tempfile.gettempdir())
 EPOCH = 1700000000
 
 
+# The head of an x86 Windows program, which the builder takes as a run entry.
+ENGINE = (b'MZ' + bytes(0x3A) + b'\x40\0\0\0' + b'PE\0\0\x4c\x01' + bytes(16) +
+          b'\x02\x01' + bytes(0x1A8))
+
+
 def make_tree(root, mtime):
     files = {
-        'setup.exe': b'MZ engine',
+        'setup.exe': ENGINE,
         'data/big.bin': random.Random(7).randbytes(600000),
         'data/Caf\u00e9.txt': b'accented',
         'empty.txt': b'',

@@ -189,14 +189,23 @@ TEST(StubBranding, TheImageStaysLoadableAndItsPackageOffsetsConsistent) {
     std::string installer, cut;
     ASSERT_TRUE(BuildPackage(branded, package, &installer, &error)) << error;
     ASSERT_TRUE(StubImageOf(installer, &cut, &error)) << error;
+    // The installer's PE checksum is its own, over the whole file.
+    EXPECT_EQ(GetU32(installer, kInstallerPeChecksumOffset),
+              PeChecksum(installer, kInstallerPeChecksumOffset));
+    const auto sameBut = [](std::string bytes) {
+        PutU32(&bytes, kInstallerPeChecksumOffset, 0);
+        return bytes;
+    };
     // Byte comparisons of whole images: a difference is not worth printing.
     EXPECT_TRUE(cut.substr(0, 0xF8) == branded.substr(0, 0xF8));
-    EXPECT_TRUE(cut.substr(0x100, branded.size() - 0x100) == branded.substr(0x100));
+    EXPECT_TRUE(sameBut(cut).substr(0x100, branded.size() - 0x100) ==
+                sameBut(branded).substr(0x100));
     MemoryByteSource source(installer);
     const TGFileInfo info(source);
     Text agent;
     ASSERT_TRUE(MakeAgentCopy(source, info.BlocksOffset(), &agent));
-    EXPECT_TRUE(agent.substr(0x100, branded.size() - 0x100) == branded.substr(0x100));
+    EXPECT_TRUE(sameBut(agent).substr(0x100, branded.size() - 0x100) ==
+                sameBut(branded).substr(0x100));
     EXPECT_EQ(Find(Resources(agent.substr(0, branded.size())), kResourceVersion)->data,
               Find(Resources(branded), kResourceVersion)->data);
 }
@@ -460,7 +469,6 @@ TEST(PackBranding, BuildBrandsThroughItsOptionsAndSaysWhatIsWrong) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> failures = {
         {{"--icon", notIcon}, "not an icon file"},
         {{"--icon", prefix + "missing.ico"}, "cannot open"},
-        {{"--version-info", "FileVersion=x"}, "FileVersion must start with a number"},
     };
     for (const auto& f : failures) {
         std::vector<std::string> args = {"build", "--stub", ZELKOR_PRODUCT_STUB, "--out", out};
@@ -469,10 +477,17 @@ TEST(PackBranding, BuildBrandsThroughItsOptionsAndSaysWhatIsWrong) {
         EXPECT_EQ(fixtures::RunPackCaptured(args, nullptr, &stderrText), 1) << f.second;
         EXPECT_NE(stderrText.find(f.second), std::string::npos) << stderrText;
     }
-    EXPECT_EQ(fixtures::RunPackCaptured({"build", "--out", out, "--version-info", "Colour=red"},
-                                        nullptr, &stderrText),
-              2);
-    EXPECT_NE(stderrText.find("unknown key 'Colour'"), std::string::npos) << stderrText;
+    // A wrong key and a wrong value are both a wrong command line.
+    for (const auto& wrong : std::vector<std::pair<std::string, std::string>>{
+             {"Colour=red", "unknown key 'Colour'"},
+             {"FileVersion=x", "FileVersion must start with a number"},
+             {"Version=abc", "Version must start with a number"}}) {
+        EXPECT_EQ(fixtures::RunPackCaptured({"build", "--out", out, "--version-info", wrong.first},
+                                            nullptr, &stderrText),
+                  2)
+            << wrong.first;
+        EXPECT_NE(stderrText.find(wrong.second), std::string::npos) << stderrText;
+    }
     std::remove(icon.c_str());
     std::remove(notIcon.c_str());
     std::remove(out.c_str());

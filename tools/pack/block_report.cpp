@@ -1,5 +1,6 @@
 #include "block_report.h"
 
+#include "code_page.h"
 #include "dos_time.h"
 #include "package_report.h"
 #include "package/block_header.h"
@@ -31,7 +32,8 @@ class BlockSummary : public HeaderSplitter {
     uint64_t dataSize_ = 0;
 };
 
-std::string FileBlockText(ByteSource& source, const BlockFrame& frame, std::string* problem) {
+std::string FileBlockText(ByteSource& source, const BlockFrame& frame, const CodePageTable& names,
+                          std::string* problem) {
     BlockSummary summary;
     if (!StreamBlockContent(source, frame, summary, problem)) {
         if (problem->empty()) *problem = "a header longer than " + std::to_string(kMaxBlockHeader);
@@ -40,7 +42,7 @@ std::string FileBlockText(ByteSource& source, const BlockFrame& frame, std::stri
     if (!summary.HeaderSeen()) return " skipped (no header)";
     if (summary.HeaderText().empty()) return " skipped (empty header)";
     const BlockHeader header = ParseBlockHeader(summary.HeaderText());
-    return " name=" + QuoteText(ListItem(summary.HeaderText(), 0, Text())) +
+    return " name=" + names.Quote(ListItem(summary.HeaderText(), 0, Text())) +
            " stamp=" + std::to_string(header.stamp) + " time=" + DosDateTimeText(header.stamp) +
            " data=" + std::to_string(summary.DataSize()) +
            (NameEscapesFolder(header.name) ? " escapes" : "");
@@ -48,6 +50,7 @@ std::string FileBlockText(ByteSource& source, const BlockFrame& frame, std::stri
 
 class BlockLines : public VolumeVisitor {
   public:
+    explicit BlockLines(unsigned codePage) : names_(codePage) {}
     void Volume(int number, const std::string& path, ByteSource* source,
                 const TrailerRecord& record, ChecksumState checksum) override {
         const std::string volume = "Volume" + std::to_string(number);
@@ -72,7 +75,7 @@ class BlockLines : public VolumeVisitor {
         line += std::string(frame.Compressed() ? " zlib" : " stored") +
                 " length=" + std::to_string(frame.length);
         std::string problem;
-        const std::string text = FileBlockText(source, frame, &problem);
+        const std::string text = FileBlockText(source, frame, names_, &problem);
         if (!problem.empty()) {
             report += line + "\n";
             Problem(problem);
@@ -89,12 +92,15 @@ class BlockLines : public VolumeVisitor {
     std::string report;
     uint32_t blocks = 0;
     bool stopped = false;
+
+  private:
+    CodePageTable names_;
 };
 
 } // namespace
 
-std::string InspectBlocks(const std::string& firstVolume) {
-    BlockLines lines;
+std::string InspectBlocks(const std::string& firstVolume, unsigned codePage) {
+    BlockLines lines(codePage);
     WalkVolumes(firstVolume, true, lines);
     if (lines.stopped) return lines.report;
     return lines.report + "Blocks: " + std::to_string(lines.blocks) + "\n";

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "code_page.h"
+
 namespace zelkor {
 
 // "VolumeK: ..." lines for each volume, then one line per block:
@@ -10,7 +12,7 @@ namespace zelkor {
 // "BlockN: offset=O zlib|stored length=L name="..." stamp=S time=T data=D"
 // for the files ("skipped" in place of the name when the header is
 // empty). Stops at the first block that cannot be read, with a
-// "BlocksProblem:" line.
-std::string InspectBlocks(const std::string& firstVolume);
+// "BlocksProblem:" line. Names are shown decoded from `codePage`.
+std::string InspectBlocks(const std::string& firstVolume, unsigned codePage = kDefaultCodePage);
 
 } // namespace zelkor

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -11,6 +14,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
+
+#include "temporary_files.h"
 
 namespace zelkor {
 namespace {
@@ -32,6 +37,22 @@ bool TruncateFile(std::FILE* file, uint64_t size) {
 #else
     return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 #endif
+}
+
+// A new file, never one that stands there already (another build's, or a
+// file of the publisher's that happens to have the name).
+std::FILE* CreateNew(const std::string& path) {
+#ifdef _WIN32
+    const int file =
+        _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    std::FILE* stream = file < 0 ? nullptr : _fdopen(file, "w+b");
+    if (file >= 0 && !stream) _close(file);
+#else
+    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* stream = file < 0 ? nullptr : fdopen(file, "w+b");
+    if (file >= 0 && !stream) close(file);
+#endif
+    return stream;
 }
 
 } // namespace
@@ -79,7 +100,7 @@ std::string TemporaryPathFor(const std::string& path) {
     return path + ".zelkor-pack.tmp";
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* error) {
+bool MoveFileOver(const std::string& from, const std::string& to, std::string* error) {
 #ifdef _WIN32
     // rename() will not replace an existing file on Windows.
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
@@ -92,9 +113,9 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string* er
 #endif
 }
 
-FileSink::FileSink(std::string path, std::string temporary, std::FILE* file)
+FileSink::FileSink(std::string path, std::string temporary, std::FILE* file, int ticket)
     : path_(std::move(path)), temporary_(std::move(temporary)), file_(file), buffer_(kFileBuffer),
-      reader_(*this) {
+      reader_(*this), ticket_(ticket) {
     std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
@@ -103,13 +124,21 @@ FileSink::~FileSink() {
 }
 
 std::unique_ptr<FileSink> FileSink::Create(const std::string& path, std::string* error) {
-    const std::string temporary = TemporaryPathFor(path);
-    std::FILE* file = std::fopen(temporary.c_str(), "w+b");
+    // A temporary file that an interrupted build left behind is not ours to
+    // reuse: the next free name is taken.
+    std::string temporary = TemporaryPathFor(path);
+    std::FILE* file = nullptr;
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        file = CreateNew(temporary);
+        if (file || errno != EEXIST) break;
+        temporary = TemporaryPathFor(path) + std::to_string(attempt);
+    }
     if (!file) {
         *error = "cannot create " + temporary + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<FileSink>(new FileSink(path, temporary, file));
+    const int ticket = RememberTemporaryFile(temporary);
+    return std::unique_ptr<FileSink>(new FileSink(path, temporary, file, ticket));
 }
 
 bool FileSink::Failed(const char* what) {
@@ -157,21 +186,29 @@ uint32_t FileSink::FileReader::ReadAt(uint64_t offset, void* buffer, uint32_t le
     return uint32_t(got);
 }
 
-bool FileSink::Commit() {
-    if (!file_) return false;
+bool FileSink::Close() {
+    if (!open_) return false;
+    if (!file_) return true;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed) return Failed("write");
-    if (ReplaceFile(temporary_, path_, &error_)) return true;
-    std::remove(temporary_.c_str());
-    return false;
+    return closed || Failed("write");
+}
+
+bool FileSink::Commit() {
+    const bool replaced = Close() && MoveFileOver(temporary_, path_, &error_);
+    if (open_ && !replaced) std::remove(temporary_.c_str());
+    open_ = false;
+    ForgetTemporaryFile(ticket_);
+    return replaced;
 }
 
 void FileSink::Abandon() {
-    if (!file_) return;
-    std::fclose(file_);
+    if (!open_) return;
+    if (file_) std::fclose(file_);
     file_ = nullptr;
+    open_ = false;
     std::remove(temporary_.c_str());
+    ForgetTemporaryFile(ticket_);
 }
 
 } // namespace zelkor

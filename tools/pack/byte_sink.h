@@ -62,6 +62,10 @@ class FileSink : public ByteSink {
     // it cannot be created.
     static std::unique_ptr<FileSink> Create(const std::string& path, std::string* error);
     const std::string& Path() const { return path_; }
+    const std::string& TemporaryPath() const { return temporary_; }
+    // Closes the temporary file, which stays until Commit or Abandon (a
+    // tool may work on it in between).
+    bool Close();
     // Closes the temporary file and gives it the target's name.
     bool Commit();
     // Closes and removes the temporary file.
@@ -83,7 +87,7 @@ class FileSink : public ByteSink {
         FileSink& sink_;
     };
 
-    FileSink(std::string path, std::string temporary, std::FILE* file);
+    FileSink(std::string path, std::string temporary, std::FILE* file, int ticket);
     bool SeekTo(uint64_t offset);
     bool Failed(const char* what);
 
@@ -94,11 +98,15 @@ class FileSink : public ByteSink {
     FileReader reader_;
     // Where the stream stands; reads and writes in between need a seek.
     uint64_t position_ = 0;
+    // The temporary file's place among those an interruption removes.
+    int ticket_;
+    // Until committed or abandoned, the temporary file is this sink's.
+    bool open_ = true;
 };
 
 // The temporary file a replaced output is written to first.
 std::string TemporaryPathFor(const std::string& path);
 // Gives the temporary file its target's name (replacing an existing file).
-bool ReplaceFile(const std::string& from, const std::string& to, std::string* error);
+bool MoveFileOver(const std::string& from, const std::string& to, std::string* error);
 
 } // namespace zelkor

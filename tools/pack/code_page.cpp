@@ -280,3 +280,55 @@ std::u32string CodePageTable::FileNameKey(const std::string& name) const {
 }
 
 } // namespace zelkor
+
+namespace zelkor {
+namespace {
+
+void AppendUtf8(uint32_t c, std::string* out) {
+    if (c < 0x80) {
+        *out += char(c);
+    } else if (c < 0x800) {
+        *out += char(0xC0 | c >> 6);
+        *out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out += char(0xE0 | c >> 12);
+        *out += char(0x80 | (c >> 6 & 0x3F));
+        *out += char(0x80 | (c & 0x3F));
+    } else {
+        *out += char(0xF0 | c >> 18);
+        *out += char(0x80 | (c >> 12 & 0x3F));
+        *out += char(0x80 | (c >> 6 & 0x3F));
+        *out += char(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string CodePageTable::ToUtf8(const std::string& text) const {
+    std::string out;
+    for (unsigned char c : text) {
+        const uint32_t codePoint = CodePoint(c);
+        AppendUtf8(codePoint ? codePoint : c, &out);
+    }
+    return out;
+}
+
+std::string CodePageTable::Quote(const std::string& text) const {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        const uint32_t codePoint = CodePoint(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '"' || codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {
+            // Controls would act on the terminal; undefined bytes read 0.
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+            out += buffer;
+        } else {
+            AppendUtf8(codePoint, &out);
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace zelkor

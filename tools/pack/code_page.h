@@ -45,6 +45,13 @@ class CodePageTable {
     // A name in the code page as Windows compares file names: two names
     // with the same key are one file.
     std::u32string FileNameKey(const std::string& name) const;
+    // Text in the code page as UTF-8; a byte the code page leaves undefined
+    // becomes the C1 control of its value, as Windows converts it.
+    std::string ToUtf8(const std::string& text) const;
+    // Quoted for a report: UTF-8 where the code page has a printable
+    // character, \xHH for quotes, controls and undefined bytes, as
+    // QuoteText does for bytes.
+    std::string Quote(const std::string& text) const;
 
   private:
     uint32_t high_[128] = {};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 #include "block_report.h"
@@ -12,15 +13,20 @@
 #include "descriptor_commands.h"
 #include "dos_time.h"
 #include "extract_command.h"
+#include "fail.h"
 #include "file_io.h"
 #include "integrity.h"
 #include "language_file.h"
 #include "package/file_info.h"
+#include "output_guard.h"
 #include "package_report.h"
+#include "run_entry_check.h"
 #include "signing_commands.h"
 #include "stub_branding.h"
 #include "stub_location.h"
+#include "temporary_files.h"
 #include "token_writer.h"
+#include "util/text.h"
 #include "volume_set.h"
 
 namespace zelkor {
@@ -49,6 +55,43 @@ bool ReadPart(const std::string& path, const char* option, std::string* bytes, s
     if (ReadWholeFile(path, bytes, error)) return true;
     *error = std::string(option) + ": " + *error;
     return false;
+}
+
+// The start of a file, for the checks that judge it by its first bytes.
+std::string HeadOf(const std::string& path, size_t size) {
+    std::string head(size, '\0');
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    head.resize(file ? std::fread(&head[0], 1, size, file) : 0);
+    if (file) std::fclose(file);
+    return head;
+}
+
+// A key packed into an installer goes to everyone who downloads it.
+bool RefusePrivateKeys(const std::vector<PackedFile>& files, std::string* error) {
+    for (const PackedFile& file : files)
+        if (FileHoldsPrivateKey(file.sourcePath))
+            return Fail(error, "--add " + file.sourcePath +
+                                   " holds a private key: packed, it would go to everyone "
+                                   "who downloads the installer; leave it out (or give "
+                                   "--allow-private-key if it must ship)");
+    return true;
+}
+
+// The stub could not start a run entry that Windows refuses; the publisher
+// would only learn it from the installer's exit code.
+bool CheckRunEntry(const std::vector<PackedFile>& files, bool runAnyway, std::string* error) {
+    for (const PackedFile& file : files) {
+        if (file.storedName.find('*') == std::string::npos) continue;
+        const RunEntryVerdict verdict =
+            JudgeRunEntry(file.storedName, file.size, HeadOf(file.sourcePath, kRunEntryHeadSize));
+        if (verdict.problem.empty() || (runAnyway && verdict.overridable)) return true;
+        return Fail(error, "--run: " + file.sourcePath + ": " + verdict.problem +
+                               (verdict.overridable
+                                    ? "; pack the engine's program, or give --run-anyway if "
+                                      "it starts all the same"
+                                    : "; shorten the tail"));
+    }
+    return true;
 }
 
 // Everything a build reads before it writes: the stub image, the lists and
@@ -84,6 +127,8 @@ bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string
         *error = "--languages: " + *error;
         return false;
     }
+    if (!options.title.empty() && !ApplyTitle(options.title, &package.languageTable, error))
+        return false;
     if (!options.updateListFile.empty()) {
         if (!ReadPart(options.updateListFile, "--update-list", &package.updateList, error))
             return false;
@@ -112,6 +157,8 @@ bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string
     std::vector<PackedFile>& files = build->files;
     if (!CollectFiles(options.adds, &files, error, collect)) return false;
     if (!options.run.empty() && !MarkRunEntry(options.run, &files, error)) return false;
+    if (!options.allowPrivateKey && !RefusePrivateKeys(files, error)) return false;
+    if (!CheckRunEntry(files, options.runAnyway, error)) return false;
     if (!files.empty()) {
         for (const PackedFile& file : files)
             package.fileSizes.push_back(file.size);
@@ -121,15 +168,19 @@ bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string
 }
 
 // The build's output files, each a temporary file beside its target until
-// the whole build is complete.
+// the whole build is complete. None may replace an input of the build.
 class FileOutputs : public VolumeOutputs {
   public:
-    FileOutputs(const std::string& outPath, bool spanned) : outPath_(outPath), spanned_(spanned) {}
+    FileOutputs(const std::string& outPath, bool spanned, std::vector<CommandInput> inputs)
+        : outPath_(outPath), spanned_(spanned), inputs_(std::move(inputs)) {}
 
     ByteSink* Open(size_t index, std::string* error) override {
         while (sinks_.size() <= index) {
-            sinks_.push_back(
-                FileSink::Create(VolumeOutputPath(outPath_, sinks_.size(), spanned_), error));
+            const std::string path = VolumeOutputPath(outPath_, sinks_.size(), spanned_);
+            if (!MayWriteOutput(sinks_.empty() ? "--out" : "--out (a further volume)", path,
+                                inputs_, error))
+                return nullptr;
+            sinks_.push_back(FileSink::Create(path, error));
             if (!sinks_.back()) {
                 sinks_.pop_back();
                 return nullptr;
@@ -152,31 +203,60 @@ class FileOutputs : public VolumeOutputs {
   private:
     std::string outPath_;
     bool spanned_;
+    std::vector<CommandInput> inputs_;
     std::vector<std::unique_ptr<FileSink>> sinks_;
 };
 
-bool SameFile(const struct stat& a, const std::string& path) {
-    struct stat b;
-    return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// Every file a build reads, by the option that named it.
+std::vector<CommandInput> BuildInputs(const BuildOptions& options, const std::string& stubPath,
+                                      const std::vector<PackedFile>& files) {
+    std::vector<CommandInput> inputs = options.signingInputs;
+    inputs.push_back({"--stub", stubPath});
+    inputs.push_back({"--icon", options.iconPath});
+    inputs.push_back({"--lang-list", options.languageListFile});
+    inputs.push_back({"--languages", options.languagesFile});
+    inputs.push_back({"--update-list", options.updateListFile});
+    inputs.push_back({"--web-list", options.webListFile});
+    for (const AppendPiece& piece : options.appends)
+        inputs.push_back({"--append-file", piece.file});
+    for (const PackedFile& file : files)
+        inputs.push_back({"--add", file.sourcePath});
+    return inputs;
 }
 
-// The installer must not replace one of its own inputs.
-bool OutputIsAnInput(const std::string& outPath, const std::string& stubPath,
-                     const std::vector<PackedFile>& files, std::string* error) {
-    struct stat out;
-    if (stat(outPath.c_str(), &out) != 0) return false;
+// A path as the shell takes it, whatever it holds.
+std::string ShellQuoted(const std::string& path) {
 #ifdef _WIN32
-    // No inode numbers there: the names are compared as given.
-    if (out.st_ino == 0) return false;
+    return "\"" + path + "\"";
+#else
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 #endif
-    std::string input;
-    if (SameFile(out, stubPath)) input = "--stub";
-    for (const PackedFile& file : files)
-        if (input.empty() && SameFile(out, file.sourcePath)) input = "--add " + file.sourcePath;
-    if (input.empty()) return false;
-    *error = "--out " + outPath + " is also an input (" + input +
-             "); write the installer to another file";
-    return true;
+}
+
+// The publisher's signing command on the finished installer, still under
+// its temporary name: only a signed installer takes the target's name.
+bool SignInstaller(const std::string& command, const std::string& path, std::string* error) {
+    const std::string signedPath = path + ".signed";
+    std::string line = ReplaceAll(command, "{in}", ShellQuoted(path));
+    const bool separate = line.find("{out}") != std::string::npos;
+    line = ReplaceAll(line, "{out}", ShellQuoted(signedPath));
+    if (!separate && command.find("{in}") == std::string::npos) line += " " + ShellQuoted(path);
+    const int ticket = separate ? RememberTemporaryFile(signedPath) : -1;
+    const int status = std::system(line.c_str());
+    bool ok = status == 0;
+    if (!ok)
+        *error = "--authenticode-command failed (status " + std::to_string(status) + "): " + line;
+    if (ok && separate) ok = MoveFileOver(signedPath, path, error);
+    std::remove(signedPath.c_str());
+    ForgetTemporaryFile(ticket);
+    // A signature goes after the logical end: the package must read as
+    // before, or the command did something else.
+    if (ok && !TGFileInfo(path).HasPackage())
+        ok = Fail(error, "--authenticode-command left a file that holds no package: " + line);
+    return ok;
 }
 
 // Said in the "wrote" line of a build that is no plain installer.
@@ -194,11 +274,16 @@ int RunBuild(const BuildOptions& options, Console& console) {
         return console.Fail("--out " + options.outPath +
                                 " is a folder; name the installer file to write in it",
                             kExitFailure);
-    // Nothing is read yet but names and sizes; the output is checked next,
-    // before anything is packed.
+    // The inputs the options name are known before any is read; the files
+    // of --add folders and the default stub once they are found.
     PreparedBuild build;
-    if (!PrepareBuild(options, &build, &error) ||
-        OutputIsAnInput(options.outPath, build.stubPath, build.files, &error))
+    if (!MayWriteOutput("--out", options.outPath, BuildInputs(options, options.stubPath, {}),
+                        &error) ||
+        !PrepareBuild(options, &build, &error))
+        return console.Fail(error, kExitFailure);
+    const std::vector<CommandInput> inputs = BuildInputs(options, build.stubPath, build.files);
+    FileOutputs outputs(options.outPath, options.layout.diskSize > 0, inputs);
+    if (!MayWriteOutput("--out", options.outPath, inputs, &error))
         return console.Fail(error, kExitFailure);
     for (const PackedFile& file : build.files) {
         const std::string name = file.storedName.substr(0, file.storedName.find('*'));
@@ -207,7 +292,6 @@ int RunBuild(const BuildOptions& options, Console& console) {
                          " characters: behind a temporary folder it may pass the 259 Windows "
                          "allows, and an installer that cannot write it runs nothing (1603)");
     }
-    FileOutputs outputs(options.outPath, options.layout.diskSize > 0);
     if (!outputs.Open(0, &error))
         return console.Fail(
             "--out: " + error + " (does the folder exist, and may you write in it?)", kExitFailure);
@@ -223,11 +307,22 @@ int RunBuild(const BuildOptions& options, Console& console) {
                           &error))
             return console.Fail(error, kExitFailure);
     }
+    if (!options.authenticodeCommand.empty()) {
+        FileSink& first = *outputs.Sinks()[0];
+        if (!first.Close()) return console.Fail(first.Error(), kExitFailure);
+        if (!SignInstaller(options.authenticodeCommand, first.TemporaryPath(), &error))
+            return console.Fail(error, kExitFailure);
+    }
     if (!outputs.Commit(&error)) return console.Fail(error, kExitFailure);
     for (size_t i = 0; i < outputs.Sinks().size(); ++i) {
         const FileSink& sink = *outputs.Sinks()[i];
-        console.Say("wrote " + sink.Path() + " (" + std::to_string(sink.Size()) + " bytes)" +
-                    (i == 0 ? KindOfBuild(options) : std::string()));
+        // A signed installer has grown by its signature.
+        struct stat written;
+        const uint64_t size =
+            stat(sink.Path().c_str(), &written) == 0 ? uint64_t(written.st_size) : sink.Size();
+        console.Say("wrote " + sink.Path() + " (" + std::to_string(size) + " bytes)" +
+                    (i == 0 ? KindOfBuild(options) : std::string()) +
+                    (i == 0 && !options.authenticodeCommand.empty() ? ", signed" : ""));
     }
     return 0;
 }
@@ -266,11 +361,14 @@ int RunInspect(const PackCommandLine& line, Console& console) {
     const bool package = TGFileInfo(*source).HasPackage();
     std::fprintf(out, "Integrity: %s\n",
                  package ? IntegrityText(integrity, line.inspectVerify).c_str() : "no package");
-    if (line.inspectBlocks) std::fputs(InspectBlocks(first).c_str(), out);
-    if (line.inspectVerify && (!package || integrity.Damaged()))
-        return console.Fail(
-            path + (package ? ": " + IntegrityText(integrity, true) : " holds no package"),
-            kExitFailure);
+    if (line.inspectBlocks) std::fputs(InspectBlocks(first, line.namesCodePage).c_str(), out);
+    // A bare stub or a cut installer is reported, and refused as the help
+    // says: a script that inspects before it publishes must see it.
+    if (!package)
+        return console.Fail(path + " holds no package (a bare stub, or an installer cut short)",
+                            kExitFailure);
+    if (line.inspectVerify && integrity.Damaged())
+        return console.Fail(path + ": " + IntegrityText(integrity, true), kExitFailure);
     return 0;
 }
 
@@ -297,6 +395,7 @@ int RunTokenFile(const TokenFileOptions& options, Console& console) {
     TokenRandom random(TokenSeed(options.token + "|" + options.url + "|" + page +
                                  (options.scramble ? "|scrambled" : "")));
     if (!TokenFileText(options.token, options.url, page, options.scramble, random, &text, &error) ||
+        !MayWriteOutput("--out", options.outPath, {{"--page", options.pageFile}}, &error) ||
         !WriteFileReplacing(options.outPath, text, &error))
         return console.Fail(error, kExitFailure);
     console.Say("wrote " + options.outPath + " (" + std::to_string(text.size()) + " bytes)");
@@ -338,6 +437,12 @@ int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* er
     Console console(out, err, line.style);
     switch (line.command) {
     case PackCommand::Help:
+        if (line.helpTopic != PackCommand::Help) {
+            std::fputs(CommandHelpText(line.helpTopic).c_str(), out);
+            // build's signing options are told with the signing commands.
+            if (line.helpTopic == PackCommand::Build) std::fputs(SigningHelpText(), out);
+            return 0;
+        }
         std::fputs(PackHelpText(), out);
         std::fputs(SigningHelpText(), out);
         return 0;
@@ -349,7 +454,8 @@ int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* er
     case PackCommand::Inspect:
         return RunInspect(line, console);
     case PackCommand::Extract:
-        return RunExtract(line.extractPackage, line.extractDestination, console);
+        return RunExtract(line.extractPackage, line.extractDestination, line.namesCodePage,
+                          console);
     case PackCommand::Token:
         return RunToken(line.tokenText, console);
     case PackCommand::TokenFile:

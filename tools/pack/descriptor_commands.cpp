@@ -11,6 +11,7 @@
 #include "dos_time.h"
 #include "file_io.h"
 #include "options.h"
+#include "package/publication.h"
 #include "package_report.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
@@ -97,9 +98,34 @@ An inform page instead of an update ("General"/"AutoInform" = 1):
                             1250 to 1258): UTF-8 is converted to it, and a
                             character it cannot hold is refused
 
+Signing (the Linux zelkor-pack; an agent that holds a key takes only a
+signed descriptor):
+  --sign-key KEY            signs the descriptor with the private key KEY
+                            (zelkor-pack keygen): the SHA-256 of --installer
+                            or --inform-file, the sequence and the expiry
+                            are signed with it
+  --sequence N              the publication's sequence, 1 to 10^18 - 1
+                            (default: the time in seconds since 1970); it
+                            must grow with every publication
+  --expires-days D          days until agents refuse it (default 30; a
+                            negative D writes one that has expired)
+  --sign-key-pass SOURCE    the passphrase of an encrypted KEY: env:VAR,
+                            file:PATH (its first line) or pass:TEXT
+  --digest-out FILE         instead of --sign-key, for a key this machine
+                            never holds (a hardware token, a signing
+                            service, an offline machine): writes the
+                            descriptor without its signature and FILE, the
+                            SHA-256 to sign (RSA PKCS#1 v1.5), as
+                            openssl pkeyutl -sign -inkey KEY
+                              -pkeyopt digest:sha256 -in FILE -out SIG does
+  zelkor-pack info --attach-signature SIG --key KEY.pub --out FILE.info
+                            then puts SIG into that descriptor, once it is
+                            checked against the public key
+
 Flags alone mean 1. Numbers are decimal, or hexadecimal after 0x. The
 stamp comes from SOURCE_DATE_EPOCH when it is set, so that the same inputs
-give the same file.
+give the same file. --out never replaces an input (--installer,
+--inform-file, --sign-key) nor a file holding a private key.
 )";
 
 const char* const kOriginalHelp = R"(Usage: zelkor-pack original --out FILE.original [options]
@@ -325,12 +351,12 @@ std::vector<Rule> OriginalRules(DescriptorOptions& o) {
 
 bool ParseArgs(const std::vector<std::string>& args, const std::vector<Rule>& rules,
                DescriptorOptions& o, bool* help, std::string* error) {
+    // Help wherever it is asked for, whatever else the line holds.
+    for (size_t i = 1; i < args.size(); ++i)
+        *help = *help || args[i] == "--help" || args[i] == "-h";
+    if (*help) return true;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            *help = true;
-            return true;
-        }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         std::string value;
@@ -490,8 +516,8 @@ bool IsDescriptorCommand(const std::vector<std::string>& args) {
     return !args.empty() && (args[0] == "info" || args[0] == "original");
 }
 
-int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle& style,
-                         std::FILE* out, std::FILE* err) {
+int MakeDescriptor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                   MadeDescriptor* made) {
     const bool info = args[0] == "info";
     DescriptorOptions o;
     bool help = false;
@@ -519,10 +545,26 @@ int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle
             return fail(kExitUsage);
         }
     }
-    if (!WriteFileReplacing(o.outPath, file.Content(), &error)) return fail(kExitFailure);
+    made->outPath = o.outPath;
+    made->content = file.Content();
+    made->inputs = {{"--installer", o.installerFile}, {"--inform-file", o.informFile}};
+    return kDescriptorMade;
+}
+
+int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle& style,
+                         std::FILE* out, std::FILE* err) {
+    MadeDescriptor made;
+    const int status = MakeDescriptor(args, out, err, &made);
+    if (status != kDescriptorMade) return status;
+    std::string error;
+    if (!MayWriteOutput("--out", made.outPath, made.inputs, &error) ||
+        !WriteFileReplacing(made.outPath, made.content, &error)) {
+        std::fprintf(err, "zelkor-pack %s: error: %s\n", args[0].c_str(), error.c_str());
+        return kExitFailure;
+    }
     if (!style.quiet)
-        std::fprintf(out, "wrote %s (%llu bytes)\n", o.outPath.c_str(),
-                     static_cast<unsigned long long>(file.Content().size()));
+        std::fprintf(out, "wrote %s (%llu bytes)\n", made.outPath.c_str(),
+                     static_cast<unsigned long long>(made.content.size()));
     return 0;
 }
 
@@ -596,6 +638,20 @@ std::string DescriptorReport(const std::string& path, const std::string& content
     Line(out, "AutoInform", "SizeOfInformFile", Number(d.SizeOfInformFile()));
     Line(out, "AutoInform", "AutoInformW", Number(d.AutoInformW()));
     Line(out, "AutoInform", "AutoInformH", Number(d.AutoInformH()));
+    // The publication block of a signed descriptor; the signature itself is
+    // checked by verify, against a key.
+    SignedDescriptor publication;
+    if (!ParseSignedDescriptor(content, &publication)) {
+        out += "Signature: none (an unsigned descriptor: an agent that holds a key refuses "
+               "it)\n";
+        return out;
+    }
+    out += "Signature: present, " + std::to_string(publication.signature.size() * 8) +
+           " bits (zelkor-pack verify checks it against the key)\n";
+    Line(out, "Publication", "SHA256", BytesToHex(publication.sha256));
+    Line(out, "Publication", "Sequence", Number(publication.sequence));
+    Line(out, "Publication", "Expires",
+         Number(publication.expires) + " (" + UtcText(publication.expires) + ")");
     return out;
 }
 

@@ -17,6 +17,19 @@ bool IsDescriptorCommand(const std::vector<std::string>& args);
 int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle& style,
                          std::FILE* out, std::FILE* err);
 
+// A descriptor made in memory, to be written (signed first, maybe) once.
+struct MadeDescriptor {
+    std::string outPath;
+    std::string content;
+    // The files it was made from, which --out may not replace.
+    std::vector<CommandInput> inputs;
+};
+// Parses `args` and makes the descriptor: kDescriptorMade, or the exit
+// status of a refusal (told on `err`) or of the help (printed on `out`).
+constexpr int kDescriptorMade = -1;
+int MakeDescriptor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                   MadeDescriptor* made);
+
 // A file named "*.info" or "*.original" (any case).
 bool IsDescriptorFileName(const std::string& path);
 // "Section/Key: value" lines of every key with the typed value the agent

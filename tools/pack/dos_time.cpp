@@ -75,4 +75,17 @@ bool SourceDateEpoch(int64_t* seconds) {
     return true;
 }
 
+std::string UtcText(int64_t seconds) {
+    const std::time_t when = std::time_t(seconds);
+    std::tm parts{};
+    char text[32] = "?";
+#ifdef _WIN32
+    if (gmtime_s(&parts, &when) == 0)
+#else
+    if (gmtime_r(&when, &parts))
+#endif
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
 } // namespace zelkor

@@ -16,6 +16,9 @@ bool TimeFromDosDateTime(uint32_t dosDateTime, std::time_t* when);
 // "YYYY-MM-DDTHH:MM:SS", or "none" for 0 and "invalid" for bad fields.
 std::string DosDateTimeText(uint32_t dosDateTime);
 
+// "YYYY-MM-DD HH:MM:SS UTC" of seconds since 1970 ("?" out of range).
+std::string UtcText(int64_t seconds);
+
 // SOURCE_DATE_EPOCH, the reproducible builds' convention: the time a build
 // stands for, in seconds since 1970-01-01 UTC. False when it is not set, or
 // not such a number.

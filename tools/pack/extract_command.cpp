@@ -19,6 +19,7 @@
 #include <utime.h>
 #endif
 
+#include "code_page.h"
 #include "dos_time.h"
 #include "integrity.h"
 #include "package_report.h"
@@ -87,8 +88,9 @@ std::string PlainText(std::string text) {
 
 class ConsoleExtractHost : public ExtractHost {
   public:
-    ConsoleExtractHost(const std::string& destination, const std::string& firstVolume)
-        : prefix_(destination + "\\"), base_(VolumeBaseName(firstVolume)) {}
+    ConsoleExtractHost(const std::string& destination, const std::string& firstVolume,
+                       unsigned codePage)
+        : prefix_(destination + "\\"), base_(VolumeBaseName(firstVolume)), names_(codePage) {}
 
     bool FileExists(const Text& path) override {
         struct stat st;
@@ -200,13 +202,33 @@ class ConsoleExtractHost : public ExtractHost {
         return missingVolume_;
     }
 
+    // A stored name as this system names files.
+    std::string SystemName(const std::string& name) const {
+#ifdef _WIN32
+        return name;
+#else
+        return names_.ToUtf8(name);
+#endif
+    }
+    std::string QuoteName(const std::string& name) const {
+        return names_.Quote(name);
+    }
+
   private:
+    // The destination's own path is the system's already; the names
+    // below it are the package's, in its code page.
+    std::string NativePath(const Text& path) const {
+        if (path.compare(0, prefix_.size(), prefix_) != 0) return zelkor::NativePath(path);
+        return zelkor::NativePath(prefix_) +
+               SystemName(zelkor::NativePath(path.substr(prefix_.size())));
+    }
+
     bool Failed(const Text& path) {
         lastErrno_ = errno;
         if (++writeFailures_ == 1) {
             const std::string name =
                 path.compare(0, prefix_.size(), prefix_) == 0 ? path.substr(prefix_.size()) : path;
-            firstFailure_ = "cannot write " + QuoteText(name) + ": " + std::strerror(lastErrno_);
+            firstFailure_ = "cannot write " + QuoteName(name) + ": " + std::strerror(lastErrno_);
         }
         return false;
     }
@@ -219,6 +241,7 @@ class ConsoleExtractHost : public ExtractHost {
     std::string firstFailure_;
     std::string shownError_;
     std::string missingVolume_;
+    CodePageTable names_;
 };
 
 std::string WithoutTrailingSeparators(std::string path) {
@@ -303,7 +326,8 @@ bool MoveIntoPlace(const std::string& work, const std::string& folder) {
 
 } // namespace
 
-int RunExtract(const std::string& package, const std::string& destination, Console& console) {
+int RunExtract(const std::string& package, const std::string& destination, unsigned codePage,
+               Console& console) {
     {
         std::unique_ptr<ByteSource> source = OpenFileSource(package);
         if (!source)
@@ -338,7 +362,7 @@ int RunExtract(const std::string& package, const std::string& destination, Conso
     }
     options.destination = work;
     options.promptText = "<DISK_NUM>";
-    ConsoleExtractHost host(work, options.volumePath);
+    ConsoleExtractHost host(work, options.volumePath, codePage);
     SaveFailures failures;
     const ExtractOutcome outcome = ExtractPackage(options, host, failures);
 
@@ -365,12 +389,12 @@ int RunExtract(const std::string& package, const std::string& destination, Conso
         return console.Fail(refusal + "; " + folder + " was left as it was", kExitFailure);
     }
     for (const std::string& name : host.Created()) {
-        const std::string native = NativePath(folder + "\\" + name);
+        const std::string native = NativePath(folder + "\\" + host.SystemName(name));
         struct stat st;
         const long long size = stat(native.c_str(), &st) == 0 ? (long long)st.st_size : -1;
-        console.Say("extracted: " + QuoteText(name) + " (" + std::to_string(size) + " bytes)");
+        console.Say("extracted: " + host.QuoteName(name) + " (" + std::to_string(size) + " bytes)");
     }
-    console.Say("run: " + (outcome.runEntry.empty() ? "none" : QuoteText(outcome.runEntry)));
+    console.Say("run: " + (outcome.runEntry.empty() ? "none" : host.QuoteName(outcome.runEntry)));
     return 0;
 }
 

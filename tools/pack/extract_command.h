@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "code_page.h"
 #include "console.h"
 
 namespace zelkor {
@@ -12,7 +13,9 @@ namespace zelkor {
 // only when every block was read, checked and written; prints each file and
 // the run entry. Refuses a damaged package, a missing volume or a
 // destination that holds files with exit status 1, leaving the destination
-// as it was.
-int RunExtract(const std::string& package, const std::string& destination, Console& console);
+// as it was. Names are written in UTF-8, decoded from `codePage` (the
+// Windows builder writes them as stored, in the system's code page).
+int RunExtract(const std::string& package, const std::string& destination, unsigned codePage,
+               Console& console);
 
 } // namespace zelkor

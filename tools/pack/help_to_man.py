@@ -109,7 +109,49 @@ def page(program, version):
         out.append('.PP')
         out.append(escape(lines[0].replace('Usage: ', '')))
         out += body(lines[1:])
-    out += ['.SH FILES',
+    out += ['.SH EXIT STATUS',
+            '.TP', '.B 0', 'the command did its work (verify: the publication would be taken)',
+            '.TP', '.B 1',
+            'a refused or failed file: missing, unreadable, damaged, no package, an output '
+            'that would replace an input or a private key, a publication verify refuses',
+            '.TP', '.B 2', 'a wrong command line: an unknown option, a wrong value',
+            '.SH EXAMPLES',
+            '.nf',
+            escape('zelkor-pack build --out MySetup.exe --add files --add engine/setup.exe '
+                   '--run "setup.exe /quiet"'),
+            escape('zelkor-pack build --out MySetup.exe --add files --add engine/setup.exe '
+                   '--run setup.exe --title "Editor Pro" --authenticode-command '
+                   '"osslsigncode sign -pkcs12 p.p12 -readpass pass.txt -in {in} -out {out}"'),
+            escape('zelkor-pack inspect --verify MySetup.exe'),
+            escape('zelkor-pack extract MySetup.exe out/'),
+            escape('zelkor-pack keygen --out publisher'),
+            escape('zelkor-pack info --out Editor.info --version 2 --base-url '
+                   'https://example.com/upd --installer EditorSetup2.exe --sign-key '
+                   'publisher.key'),
+            escape('zelkor-pack verify --package EditorSetup.exe --installed Editor.original '
+                   'Editor.info'),
+            '.fi',
+            '.SH INSTALLER SWITCHES AND EXIT CODES',
+            '.PP',
+            'An installer that \\fBbuild\\fR makes takes these switches anywhere on its '
+            'command line, in any letter case; every other switch goes to the setup engine.',
+            '.TP', '.B /hide',
+            'a hidden run: no window, no free\\-space question, the engine started hidden',
+            '.TP', '.B /quiet',
+            'an unattended run: hidden, and every question takes the answer that ends the run '
+            'safely',
+            '.PP',
+            'It exits with the setup engine\'s exit code when the engine ran; otherwise:',
+            '.TP', '.B 1620', 'the package is invalid or damaged; nothing was run',
+            '.TP', '.B 1602',
+            'the user declined or cancelled (under /quiet: the temporary drive was short, or '
+            'a disk was missing)',
+            '.TP', '.B 1618', 'another copy of the same installer is running',
+            '.TP', '.B 1603',
+            'any other failure: no run entry, a failed download, a token mismatch, a setup '
+            'folder that could not be made',
+            '.TP', '.I other', 'the platform\'s error code when the engine could not be started',
+            '.SH FILES',
             '.TP', '.I share/zelkor/Stub.exe',
             'the i686 stub that \\fBbuild\\fR takes without \\fB\\-\\-stub\\fR, in the data '
             'folder beside the folder of the program (/usr/share/zelkor for /usr/bin)',

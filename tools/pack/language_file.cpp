@@ -6,8 +6,10 @@
 
 #include "code_page.h"
 #include "environment/localised_strings.h"
+#include "fail.h"
 #include "file_io.h"
 #include "package_builder.h"
+#include "util/lists.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -143,6 +145,63 @@ bool ParseLanguageFile(const std::string& text, std::string* table, std::string*
         *error = "the sections together use every list delimiter";
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// The stub's English texts that carry its product name, as it defaults them.
+const char* const kNamedTexts[][2] = {
+    {"s0", "%"},
+    {"s2", "% will extract files to your Temp Drive (<DRIVE>)<P>"},
+    {"s11", "<b>INTERNET DOWNLOAD</b><p><p>% will download the Setup File from the "
+            "Internet...<p>Please make sure your Internet connection is properly set.<p><p>"
+            "Continue with Setup?<p><P>Size: <SIZE> MB<P>"},
+};
+
+bool HasKey(const ListItems& items, const std::string& key) {
+    for (size_t i = 1; i < items.size(); ++i) {
+        const size_t equals = items[i].find('=');
+        if (equals != std::string::npos && SameTextTrimmed(items[i].substr(0, equals), key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ApplyTitle(const std::string& title, std::string* table, std::string* error) {
+    std::vector<ListItems> languages;
+    const int count = ListItemCount(*table);
+    for (int i = 0; i < count; ++i) {
+        const std::string item = ListItem(*table, i, std::string());
+        ListItems entries;
+        const int entryCount = ListItemCount(item);
+        for (int e = 0; e < entryCount; ++e)
+            entries.push_back(ListItem(item, e, std::string()));
+        if (!entries.empty()) languages.push_back(entries);
+    }
+    bool english = false;
+    for (const ListItems& entries : languages)
+        english = english || SameTextTrimmed(entries[0], "English");
+    // The English item is the fallback of every system without its own.
+    if (!english) languages.push_back({"English"});
+    for (ListItems& entries : languages) {
+        const bool isEnglish = SameTextTrimmed(entries[0], "English");
+        for (const auto& text : kNamedTexts) {
+            if ((isEnglish || text[0] == std::string("s0")) && !HasKey(entries, text[0]))
+                entries.push_back(std::string(text[0]) + "=" + ReplaceAll(text[1], "%", title));
+        }
+    }
+    ListItems items;
+    for (const ListItems& entries : languages) {
+        std::string item;
+        if (!BuildList(entries, &item))
+            return Fail(error,
+                        "--title: the texts of [" + entries[0] + "] use every list delimiter");
+        items.push_back(item);
+    }
+    if (!BuildList(items, table)) return Fail(error, "--title: the languages use every delimiter");
     return true;
 }
 

@@ -15,6 +15,13 @@ namespace zelkor {
 bool ParseLanguageFile(const std::string& text, std::string* table, std::string* error,
                        unsigned codePage = kDefaultCodePage);
 
+// --title: the window title ("s0") of every language that does not set
+// one, and the English texts that name the product ("s2", "s11") with
+// TITLE in place of the stub's own name, where not translated. A table
+// without languages gets one English item, which every system then uses.
+// `title` is in the code page already.
+bool ApplyTitle(const std::string& title, std::string* table, std::string* error);
+
 bool ReadLanguageFile(const std::string& path, std::string* table, std::string* error,
                       unsigned codePage = kDefaultCodePage);
 

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "commands.h"
+#include "temporary_files.h"
 
 int main(int argc, char** argv) {
+    zelkor::RemoveTemporaryFilesOnInterrupt();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return zelkor::RunPack(args, stdout, stderr);
 }

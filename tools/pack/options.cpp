@@ -191,6 +191,8 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              return true;
          }},
         {"--no-run-entry", Arity::Flag, nullptr, set(&o.noRunEntry)},
+        {"--run-anyway", Arity::Flag, nullptr, set(&o.runAnyway)},
+        {"--allow-private-key", Arity::Flag, nullptr, set(&o.allowPrivateKey)},
         {"--code-page", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return ParseCodePage(v, &o.codePage) ||
@@ -211,6 +213,8 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              return true;
          }},
         {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
+        {"--title", Arity::Value, nullptr, text(&o.title)},
+        {"--authenticode-command", Arity::Value, nullptr, text(&o.authenticodeCommand)},
         {"--version-info", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return AddVersionString(v, &o.versionInfo, error);
@@ -289,6 +293,7 @@ bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
     if (!ConvertItems(o.updateItems, kUpdateItemOptions, o.codePage, error) ||
         !ConvertItems(o.webItems, kWebItemOptions, o.codePage, error) ||
         !ConvertOption("--run", &o.run, o.codePage, error) ||
+        !ConvertOption("--title", &o.title, o.codePage, error) ||
         !ConvertOption("--agent-token-text", &o.agentTokenText, o.codePage, error) ||
         !ConvertOption("--web-token-text", &o.webTokenText, o.codePage, error))
         return false;
@@ -300,6 +305,7 @@ bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
 // "--help" (or "-h") anywhere among a command's arguments asks for the help.
 bool AsksForHelp(const std::string& arg, PackCommandLine* out) {
     if (arg != "--help" && arg != "-h") return false;
+    out->helpTopic = out->command;
     out->command = PackCommand::Help;
     return true;
 }
@@ -361,6 +367,25 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     return true;
 }
 
+// "--code-page CP" or "--code-page=CP" at args[*i]: true when taken (with
+// `error` set when its value is wrong).
+bool TakeNamesCodePage(const std::vector<std::string>& args, size_t* i, PackCommandLine* out,
+                       std::string* error) {
+    const std::string& arg = args[*i];
+    std::string value;
+    if (arg == "--code-page") {
+        if (*i + 1 >= args.size()) return !Fail(error, "--code-page needs a value");
+        value = args[++*i];
+    } else if (arg.compare(0, 12, "--code-page=") == 0) {
+        value = arg.substr(12);
+    } else {
+        return false;
+    }
+    if (!ParseCodePage(value, &out->namesCodePage))
+        Fail(error, "--code-page expects a single-byte Windows code page: 874, or 1250 to 1258");
+    return true;
+}
+
 bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -375,6 +400,10 @@ bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, st
         }
         if (arg == "--verify") {
             out->inspectVerify = true;
+            continue;
+        }
+        if (TakeNamesCodePage(args, &i, out, error)) {
+            if (!error->empty()) return false;
             continue;
         }
         if (arg.compare(0, 1, "-") == 0 && arg != "-")
@@ -393,6 +422,10 @@ bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, st
         if (AsksForHelp(arg, out)) return true;
         if (arg == "--quiet" || arg == "--verbose") {
             (arg == "--quiet" ? out->style.quiet : out->style.verbose) = true;
+            continue;
+        }
+        if (TakeNamesCodePage(args, &i, out, error)) {
+            if (!error->empty()) return false;
             continue;
         }
         if (arg.compare(0, 1, "-") == 0 && arg != "-")
@@ -570,18 +603,59 @@ bool ParsePackCommandLine(const std::vector<std::string>& given, PackCommandLine
     return Fail(error, "unknown command '" + command + "' (try --help)");
 }
 
+std::string CommandHelpText(PackCommand command) {
+    // Each command's part of the whole text: from its section to the next.
+    const std::string whole = PackHelpText();
+    const struct {
+        PackCommand command;
+        const char* usage;
+        const char* from;
+        const char* to;
+    } parts[] = {
+        {PackCommand::Build, "  zelkor-pack build", "\nBefore the command", "\ninspect: "},
+        {PackCommand::Inspect, "  zelkor-pack inspect", "\ninspect: ", "\nextract: "},
+        {PackCommand::Extract, "  zelkor-pack extract", "\nextract: ", "\ntoken: "},
+        {PackCommand::Token, "  zelkor-pack token ", "\ntoken: ", "\ntoken-file: "},
+        {PackCommand::TokenFile, "  zelkor-pack token-file", "\ntoken-file: ", "\ninfo: "},
+    };
+    for (const auto& part : parts) {
+        if (part.command != command) continue;
+        // The usage lines of the command: its first line and those indented
+        // under it.
+        size_t usage = whole.find(part.usage);
+        size_t usageEnd = whole.find('\n', usage);
+        while (usageEnd != std::string::npos &&
+               whole.compare(usageEnd + 1, 20, std::string(20, ' ')) == 0)
+            usageEnd = whole.find('\n', usageEnd + 1);
+        const size_t from = whole.find(part.from);
+        const size_t to = whole.find(part.to, from + 1);
+        if (usage == std::string::npos || from == std::string::npos || to == std::string::npos)
+            break;
+        return "Usage:\n" + whole.substr(usage, usageEnd + 1 - usage) +
+               whole.substr(from, to + 1 - from) +
+               "\nNumbers are decimal, or hexadecimal after 0x. Options take their value as\n"
+               "the next argument or after \"=\". zelkor-pack --help shows every command.\n";
+    }
+    return whole;
+}
+
 const char* PackHelpText() {
     return R"(Usage:
   zelkor-pack build [--stub STUB.exe] --out OUT.exe --add PATH --run NAME
                     [options]
-  zelkor-pack inspect [--blocks] [--show-tokens] [--verify] FILE
-  zelkor-pack extract PACKAGE DEST
+  zelkor-pack inspect [--blocks] [--show-tokens] [--verify] [--code-page CP]
+                     FILE
+  zelkor-pack extract [--code-page CP] PACKAGE DEST
   zelkor-pack token [--code-page CP] CLEAR
   zelkor-pack token-file --token CLEAR --out FILE [--scramble] [--url URL]
                          [--page FILE | --page-text TEXT] [--code-page CP]
   zelkor-pack info --out FILE.info --version N --base-url URL
                    (--installer FILE | --inform-file FILE) [options]
   zelkor-pack original --out FILE.original --version N [options]
+  zelkor-pack keygen --out BASE
+  zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
+                     FILE.original] DESCRIPTOR [FILE]
+  zelkor-pack COMMAND --help
   zelkor-pack --help
   zelkor-pack --version
 
@@ -596,9 +670,11 @@ Every error names the option or file at fault.
 
 build: appends a package to a copy of the stub: the descriptor lists, the
 packed files, the trailer, the logical size and the checksum. --out is
-checked first; the output is written to temporary files beside OUT.exe as
-the files are read (memory stays small whatever their size) and renamed
-only when complete. Without --stub it takes the installed i686 stub,
+checked first: no command writes over one of its own inputs (however its
+path is spelt) or over a file that holds a private key. The output is
+written to temporary files beside OUT.exe as the files are read (memory
+stays small whatever their size) and renamed only when complete; an
+interrupted command (SIGINT, SIGTERM, SIGHUP) removes them. Without --stub it takes the installed i686 stub,
 share/zelkor/Stub.exe beside the bin folder of zelkor-pack (the x86_64
 one is share/zelkor/x86_64/Stub.exe), else win/Stub.exe or Stub.exe
 beside it. An installer needs exactly one --run; only a web
@@ -614,6 +690,11 @@ it cannot hold is refused. Bytes that are not UTF-8 are stored as they are.
                             1258 (as 1250, cp1250 or windows-1250)
 
 Branding (what Windows shows of the installer; its agent copy keeps it):
+  --title TEXT              the product's name in the stub's own texts: the
+                            window title ("s0") of every language that does
+                            not set one, and "Zelkor" in the English
+                            questions ("s2", "s11") where not translated;
+                            no language file needed
   --icon FILE.ico           the installer's icon: replaces the stub's icon
                             (every image of FILE.ico, bitmap or PNG)
   --version-info KEY=VALUE  a version string; repeat for more. KEY is
@@ -627,6 +708,19 @@ Branding (what Windows shows of the installer; its agent copy keeps it):
                             missing other, OriginalFilename defaults to the
                             name of OUT.exe. Values are UTF-8
 
+Signing the installer (Authenticode):
+  --authenticode-command CMD
+                            runs CMD on the finished installer before it
+                            takes its name, {in} standing for the file and
+                            {out} for where the signed one goes (without
+                            {out}: signed in place; without either: the file
+                            is added at the end), as in
+                            "osslsigncode sign -pkcs11module ... -in {in}
+                            -out {out}". A command that fails, or a result
+                            that no longer holds the package, leaves no
+                            installer. Volume 1 is signed, the others are
+                            data
+
 Packed files:
   --add PATH                a file (stored under its own name) or a folder
                             (every file below it, named relative to it with
@@ -636,7 +730,16 @@ Packed files:
                             stored under NAME\
   --run NAME[ TAIL]         the file run after extraction (once): its stored
                             name gets "*" and the command-line tail, as in
-                            "setup.exe* /InstallTo=..." (NAME*TAIL also works)
+                            "setup.exe* /InstallTo=..." (NAME*TAIL also works).
+                            It must be a Windows program (x86, x64 or ARM64,
+                            not a DLL) and its command line must fit
+                            Windows' limit, or the build is refused
+  --run-anyway              build a run entry that is no Windows program
+                            all the same (one the check cannot judge)
+  --allow-private-key       pack a file that holds a private key (PEM or
+                            DER) all the same; without it such a file is
+                            refused, as it would be given to everyone who
+                            downloads the installer
   --level N                 zlib level 0 to 9 (default 9); a block that does
                             not get smaller is stored as it is, unless it
                             must carry a zlib check (--block-checks)
@@ -761,7 +864,9 @@ every block was read, checked and written. It prints a line per file,
 extracted: "NAME" (SIZE bytes), and at the end run: "ENTRY" or run: none.
 A damaged package (checksum, block lengths, zlib data, names that leave
 DEST), a missing volume or a failed write is refused with exit status 1,
-and DEST is left as it was.
+and DEST is left as it was. The names are written in UTF-8, decoded from
+the code page the package was built for (--code-page CP, default 1252);
+inspect --blocks shows them decoded the same way.
 
 token: prints CLEAR as one scrambled token, for --agent-token or
 --web-token. Fillers and keys come from the clear text, so the same clear

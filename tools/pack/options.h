@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "output_guard.h"
 #include "package_builder.h"
 #include "version_resource.h"
 #include "volume_layout.h"
@@ -55,8 +56,20 @@ struct BuildOptions {
     LayoutOptions layout;
     // Branding of the installer's stub image.
     std::string iconPath;
+    // A command that signs the finished installer (Authenticode) before it
+    // takes its name: {in} the file, {out} where the signed one goes.
+    std::string authenticodeCommand;
+    // The product's name in the stub's own texts (window title, questions).
+    std::string title;
     VersionStrings versionInfo;
     bool fileCountGiven = false;
+    // A private key among the packed files is refused unless asked for.
+    bool allowPrivateKey = false;
+    // A run entry that Windows would not start is refused unless asked for.
+    bool runAnyway = false;
+    // The files the signing options read (--sign-key, --web-setup-file),
+    // which the output may not replace either.
+    std::vector<CommandInput> signingInputs;
     // Trailer fields and switches; the lists and blocks are filled later.
     PackageDescription package;
 };
@@ -74,6 +87,8 @@ struct TokenFileOptions {
 
 struct PackCommandLine {
     PackCommand command = PackCommand::Help;
+    // For Help: the command whose help was asked for (Help: all of it).
+    PackCommand helpTopic = PackCommand::Help;
     OutputStyle style;
     BuildOptions build;
     std::string inspectPath;
@@ -83,6 +98,8 @@ struct PackCommandLine {
     bool inspectVerify = false;
     std::string extractPackage;
     std::string extractDestination;
+    // The code page of the stored names, for extract and inspect.
+    unsigned namesCodePage = kDefaultCodePage;
     std::string tokenText;
     unsigned tokenCodePage = kDefaultCodePage;
     TokenFileOptions tokenFile;
@@ -94,6 +111,8 @@ bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine*
                           std::string* error);
 
 const char* PackHelpText();
+// The part of the help that concerns one command, with its usage.
+std::string CommandHelpText(PackCommand command);
 // "zelkor-pack 0.1.0".
 std::string PackVersionText();
 

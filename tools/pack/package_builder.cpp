@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pe_image.h"
 #include "util/lists.h"
 
 namespace zelkor {
@@ -145,6 +146,10 @@ bool WriteInstallerHead(ByteSink& sink, const std::string& stubImage,
     // The logical size goes in at the end; an old one must not stay.
     for (uint32_t at = kLogicalSizeHighOffset; at < kPeHeaderOffset; ++at)
         head[at] = 0;
+    // The stub's PE checksum does not hold for the installer; it is summed
+    // anew at the end, or stays 0 (no checksum) where the package checksum
+    // covers the header.
+    if (head.size() >= kInstallerPeChecksumOffset + 4) PutU32(&head, kInstallerPeChecksumOffset, 0);
     if (!AppendList(&head, package.languageTable, "language table", error) ||
         !AppendList(&head, package.updateList, "update list", error) ||
         (package.listCount > 2 && !AppendList(&head, package.webList, "web list", error)))
@@ -180,6 +185,15 @@ bool FinishInstaller(ByteSink& sink, const PackageDescription& package, uint32_t
         ok = sink.WriteAt(trailerStart + 16, checksum.data(), 4);
     }
     ok = ok && sink.Write(package.afterLogicalEnd);
+    // Over the whole file, as Windows sums it (CheckSumMappedFile: a last odd
+    // byte counts, and the whole length), so that Windows' and signing
+    // tools' checks agree; the package checksum skips the header area only
+    // with a logical size.
+    if (ok && package.writeLogicalSize && sink.Size() >= kInstallerPeChecksumOffset + 4) {
+        std::string checksum;
+        AppendU32(&checksum, PeChecksum(sink.Reader(), kInstallerPeChecksumOffset));
+        ok = sink.WriteAt(kInstallerPeChecksumOffset, checksum.data(), 4);
+    }
     if (!ok) *error = sink.Error();
     return ok;
 }

@@ -144,6 +144,28 @@ uint32_t PeChecksum(const std::string& image, uint32_t checksumOffset) {
     return uint32_t(sum + image.size());
 }
 
+uint32_t PeChecksum(ByteSource& file, uint64_t checksumOffset) {
+    const uint64_t size = file.Size();
+    std::vector<char> buffer(1 << 20);
+    uint64_t sum = 0;
+    for (uint64_t offset = 0; offset < size;) {
+        const uint32_t got = file.ReadAt(offset, buffer.data(), uint32_t(buffer.size()));
+        if (got == 0) break;
+        // Pieces are of even length but the last, so words never straddle.
+        for (uint32_t i = 0; i < got; i += 2) {
+            const uint64_t at = offset + i;
+            if (at == checksumOffset || at == checksumOffset + 2) continue;
+            uint32_t word = uint8_t(buffer[i]);
+            if (i + 1 < got) word |= uint32_t(uint8_t(buffer[i + 1])) << 8;
+            sum += word;
+            sum = (sum & 0xFFFF) + (sum >> 16);
+        }
+        offset += got;
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return uint32_t(sum + size);
+}
+
 bool ReplaceResourceSection(const std::string& image, const std::string& content,
                             std::string* rebuilt, std::string* error) {
     PeLayout l;

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "package/byte_source.h"
+
 namespace zelkor {
+
+// Where an installer's PE checksum lies: its PE header is at 0x100 (PE32
+// and PE32+ alike), the checksum 64 bytes into the optional header.
+constexpr uint32_t kInstallerPeChecksumOffset = 0x100 + 24 + 64;
 
 struct PeSection {
     std::string name;
@@ -61,6 +67,8 @@ bool ReplaceResourceSection(const std::string& image, const std::string& content
 
 // The PE checksum of `image` with the field itself taken as zero.
 uint32_t PeChecksum(const std::string& image, uint32_t checksumOffset);
+// The same over a whole file, read in pieces (an installer of any size).
+uint32_t PeChecksum(ByteSource& file, uint64_t checksumOffset);
 // Sets a non-zero checksum field anew after a change (linkers leave it 0
 // unless asked; then it stays 0). False for no PE image.
 bool RefreshPeChecksum(std::string* image);

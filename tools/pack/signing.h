@@ -18,14 +18,20 @@ bool WriteNewKeyPair(const std::string& privatePath, const std::string& publicPa
                      std::string* error);
 
 // The key item that a package carries (package/publication.h), from a
-// private or public RSA-3072 key in PEM.
-bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* error);
+// private or public RSA-3072 key in PEM; an encrypted private key is
+// opened with `passphrase`.
+bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* error,
+                    const std::string& passphrase = std::string());
 
 // RSA PKCS#1 v1.5 with SHA-256; the signature big-endian.
 bool SignWithPem(const std::string& privatePem, const std::string& data, std::string* signature,
-                 std::string* error);
+                 std::string* error, const std::string& passphrase = std::string());
 
 std::string Sha256Of(const std::string& data);
+
+// Whether the bytes, all of them, are a private key in DER (PKCS#8,
+// encrypted or not, or a traditional RSA, EC or DSA key).
+bool IsDerPrivateKey(const std::string& bytes);
 
 SignatureCheck OpenSslVerify(const Text& keyBlob, const Text& data, const Text& signature);
 

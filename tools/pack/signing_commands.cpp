@@ -1,5 +1,7 @@
 #include "signing_commands.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
@@ -7,11 +9,13 @@
 #include "dos_time.h"
 #include "fail.h"
 #include "file_io.h"
+#include "output_guard.h"
 #include "package/publication.h"
 #include "package/tokens.h"
 #include "package_report.h"
 #include "signing.h"
 #include "ui/inform_layout.h"
+#include "update/eligibility.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
 #include "util/path_text.h"
@@ -86,24 +90,38 @@ std::string Fingerprint(const std::string& keyItem) {
     return digest.empty() ? "present" : BytesToHex(digest.substr(0, 8));
 }
 
-std::string UtcText(int64_t seconds) {
-    const std::time_t when = std::time_t(seconds);
-    std::tm parts{};
-    char text[32] = "?";
-#ifdef _WIN32
-    if (gmtime_s(&parts, &when) == 0)
-#else
-    if (gmtime_r(&when, &parts))
-#endif
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
-    return text;
-}
-
-bool ReadKeyItem(const std::string& path, std::string* item, std::string* error) {
+bool ReadKeyItem(const std::string& path, std::string* item, std::string* error,
+                 const std::string& passphrase = std::string()) {
     std::string pem;
-    if (!ReadWholeFile(path, &pem, error) || !KeyItemFromPem(pem, item, error))
+    if (!ReadWholeFile(path, &pem, error) || !KeyItemFromPem(pem, item, error, passphrase))
         return Fail(error, path + ": " + *error);
     return true;
+}
+
+// A key's passphrase in OpenSSL's forms: "env:VAR" or "file:PATH" (its
+// first line), or "pass:TEXT" (seen by everyone who lists processes).
+bool ReadPassphrase(const std::string& source, std::string* passphrase, std::string* error) {
+    if (source.empty()) return true;
+    if (source.compare(0, 5, "pass:") == 0) {
+        *passphrase = source.substr(5);
+    } else if (source.compare(0, 4, "env:") == 0) {
+        const char* value = std::getenv(source.substr(4).c_str());
+        if (!value) return Fail(error, "--sign-key-pass: " + source.substr(4) + " is not set");
+        *passphrase = value;
+    } else if (source.compare(0, 5, "file:") == 0) {
+        std::string text;
+        if (!ReadWholeFile(source.substr(5), &text, error))
+            return Fail(error, "--sign-key-pass: " + *error);
+        *passphrase = text.substr(0, text.find_first_of("\r\n"));
+    } else {
+        return Fail(error, "--sign-key-pass expects env:VAR, file:PATH or pass:TEXT");
+    }
+    return !passphrase->empty() || Fail(error, "--sign-key-pass: the passphrase is empty");
+}
+
+// The file a passphrase source reads, which no output may replace.
+std::string PassphraseFile(const std::string& source) {
+    return source.compare(0, 5, "file:") == 0 ? source.substr(5) : std::string();
 }
 
 // keygen --out BASE: BASE.key (private) and BASE.pub.
@@ -137,8 +155,10 @@ int RunKeygen(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
 // "info" writes it, then the publication block and the signature.
 int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::FILE* out,
                   std::FILE* err) {
-    std::string keyFile, sequenceText, daysText, productOf, error;
+    std::string keyFile, keyPass, passphrase, sequenceText, daysText, digestOut, productOf, error;
     if (!TakeValue(&args, "--sign-key", &keyFile, &error) ||
+        !TakeValue(&args, "--digest-out", &digestOut, &error) ||
+        !TakeValue(&args, "--sign-key-pass", &keyPass, &error) ||
         !TakeValue(&args, "--product-of", &productOf, &error) ||
         !TakeValue(&args, "--sequence", &sequenceText, &error) ||
         !TakeValue(&args, "--expires-days", &daysText, &error))
@@ -156,23 +176,25 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
     if (!daysText.empty() && (!ParseSigned(daysText, &days) || days > 36500 || days < -36500))
         return Report(err, "info", "--expires-days expects a number of days up to 36500",
                       kExitUsage);
-    const std::string published = !ValueOf(args, "--installer").empty()
-                                      ? ValueOf(args, "--installer")
-                                      : ValueOf(args, "--inform-file");
-    const std::string outPath = ValueOf(args, "--out");
-    std::string pem, key, file, descriptor, signature;
-    if (published.empty())
+    MadeDescriptor made;
+    std::string pem, key, file, signature;
+    if (ValueOf(args, "--installer").empty() && ValueOf(args, "--inform-file").empty())
         return Report(err, "info",
                       "a signed descriptor names the SHA-256 of its file: give --installer "
                       "FILE or --inform-file FILE",
                       kExitUsage);
-    if (!ReadWholeFile(keyFile, &pem, &error) || !KeyItemFromPem(pem, &key, &error) ||
-        !SignWithPem(pem, std::string(), &signature, &error) ||
-        !ReadWholeFile(published, &file, &error))
-        return Report(err, "info", error, kExitRefused);
+    if (keyFile.empty() == digestOut.empty())
+        return Report(err, "info",
+                      "sign with --sign-key KEY here, or with --digest-out FILE elsewhere: "
+                      "one of them",
+                      kExitUsage);
+    const int status = MakeDescriptor(args, out, err, &made);
+    if (status != kDescriptorMade) return status;
+    const std::string published =
+        !made.inputs[0].path.empty() ? made.inputs[0].path : made.inputs[1].path;
     // An agent that holds a key installs the agent of this installer: one
     // without a key would take any publication from then on.
-    const std::string installer = ValueOf(args, "--installer");
+    const std::string installer = made.inputs[0].path;
     if (!installer.empty() && PublisherKeyBlob(TGFileInfo(installer).GetPublisherKey()).empty())
         return Report(err, "info",
                       installer + " carries no update key: the agent an update cuts from it "
@@ -189,16 +211,45 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
                             "INSTALLER (any installer or agent of the product)"
                           : productOf + " carries no package to name the product by",
                       kExitUsage);
-    const int status = RunDescriptorCommand(args, style, out, err);
-    if (status != 0 || outPath.empty()) return status;
-    if (!ReadWholeFile(outPath, &descriptor, &error)) return Report(err, "info", error, 1);
+    made.inputs.push_back({"--product-of", productOf});
+    const std::string& outPath = made.outPath;
+    std::string& descriptor = made.content;
+    made.inputs.push_back({"--sign-key", keyFile});
+    made.inputs.push_back({"--sign-key-pass", PassphraseFile(keyPass)});
+    // Made in memory and written once: the output never holds an unsigned
+    // descriptor, and it is checked against every input, the key included.
+    if (!ReadWholeFile(published, &file, &error)) return Report(err, "info", error, kExitRefused);
     if (!descriptor.empty() && descriptor.back() != '\n') descriptor += "\r\n";
     descriptor += ProductSection(product.GetAgentExeName(), product.GetInfoFileName()) +
                   PublicationBlock(Sha256Of(file), sequence, now + days * kDay);
-    if (!SignWithPem(pem, descriptor, &signature, &error))
+    if (!digestOut.empty()) {
+        // Signed elsewhere: the descriptor waits for its signature, and the
+        // digest is what a signer that never leaves its machine signs.
+        if (!MayWriteOutput("--out", outPath, made.inputs, &error) ||
+            !MayWriteOutput("--digest-out", digestOut, made.inputs, &error) ||
+            !WriteFilesReplacing({{outPath, descriptor}, {digestOut, Sha256Of(descriptor)}},
+                                 &error))
+            return Report(err, "info", error, kExitRefused);
+        if (!style.quiet)
+            std::fprintf(out,
+                         "wrote %s (waiting for its signature: sequence %lld, expires %s)\n"
+                         "wrote %s (its SHA-256, to be signed with RSA PKCS#1 v1.5, as\n"
+                         "  openssl pkeyutl -sign -inkey KEY -pkeyopt digest:sha256 -in %s "
+                         "-out SIG\n"
+                         "then: zelkor-pack info --attach-signature SIG --key KEY.pub --out %s)\n",
+                         outPath.c_str(), static_cast<long long>(sequence),
+                         UtcText(now + days * kDay).c_str(), digestOut.c_str(), digestOut.c_str(),
+                         outPath.c_str());
+        return 0;
+    }
+    if (!ReadPassphrase(keyPass, &passphrase, &error) || !ReadWholeFile(keyFile, &pem, &error) ||
+        !KeyItemFromPem(pem, &key, &error, passphrase))
+        return Report(err, "info", error, kExitRefused);
+    if (!SignWithPem(pem, descriptor, &signature, &error, passphrase))
         return Report(err, "info", keyFile + ": " + error, kExitRefused);
     descriptor += SignatureSection(signature);
-    if (!WriteFileReplacing(outPath, descriptor, &error))
+    if (!MayWriteOutput("--out", outPath, made.inputs, &error) ||
+        !WriteFileReplacing(outPath, descriptor, &error))
         return Report(err, "info", error, kExitRefused);
     // Agents refuse an expired descriptor: an old SOURCE_DATE_EPOCH would make
     // a release nobody can install, and nothing else would say so.
@@ -213,6 +264,56 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
                      outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
                      Fingerprint(key).c_str(), static_cast<long long>(sequence),
                      UtcText(now + days * kDay).c_str());
+    return 0;
+}
+
+// info --attach-signature SIG --key KEY --out FILE.info: the signature made
+// elsewhere over a descriptor that --digest-out wrote, checked against the
+// public key before it joins the descriptor.
+int RunAttachSignature(std::vector<std::string> args, const OutputStyle& style, std::FILE* out,
+                       std::FILE* err) {
+    std::string signatureFile, keyFile, outPath, error;
+    if (!TakeValue(&args, "--attach-signature", &signatureFile, &error) ||
+        !TakeValue(&args, "--key", &keyFile, &error) ||
+        !TakeValue(&args, "--out", &outPath, &error))
+        return Report(err, "info", error, kExitUsage);
+    if (keyFile.empty() || outPath.empty() || args.size() != 1)
+        return Report(err, "info",
+                      "--attach-signature SIG takes --key KEY.pub and --out FILE.info (the "
+                      "descriptor --digest-out wrote), and nothing else",
+                      kExitUsage);
+    std::string pending, signature, item;
+    if (!ReadWholeFile(outPath, &pending, &error) ||
+        !ReadWholeFile(signatureFile, &signature, &error) || !ReadKeyItem(keyFile, &item, &error))
+        return Report(err, "info", error, kExitRefused);
+    SignedDescriptor parsed;
+    if (ParseSignedDescriptor(pending, &parsed))
+        return Report(err, "info", outPath + " is signed already", kExitRefused);
+    if (signature.size() != kSignatureSize)
+        return Report(err, "info",
+                      signatureFile + " is no RSA-3072 signature (" +
+                          std::to_string(signature.size()) + " bytes, not 384)",
+                      kExitRefused);
+    const std::string descriptor = pending + SignatureSection(signature);
+    if (!ParseSignedDescriptor(descriptor, &parsed))
+        return Report(err, "info",
+                      outPath + " holds no publication block: give the descriptor that info "
+                                "--digest-out wrote",
+                      kExitRefused);
+    if (OpenSslVerify(PublisherKeyBlob(item), pending, signature) != SignatureCheck::Valid)
+        return Report(err, "info",
+                      signatureFile + " is not a signature of " + outPath + " by " + keyFile +
+                          "; " + outPath + " was left as it was",
+                      kExitRefused);
+    if (!MayWriteOutput("--out", outPath,
+                        {{"--attach-signature", signatureFile}, {"--key", keyFile}}, &error) ||
+        !WriteFileReplacing(outPath, descriptor, &error))
+        return Report(err, "info", error, kExitRefused);
+    if (!style.quiet)
+        std::fprintf(out, "signed %s (%llu bytes): key %s, sequence %lld, expires %s\n",
+                     outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
+                     Fingerprint(item).c_str(), static_cast<long long>(parsed.sequence),
+                     UtcText(parsed.expires).c_str());
     return 0;
 }
 
@@ -315,6 +416,22 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
     IniText descriptorFile(d.signedPart);
     TransientOverrides none;
     const DownloadedDescriptor published(descriptorFile, none);
+    // The versions as the agent's chain tests them: a publication it would
+    // never take is no publication for that installation.
+    if (!installedPath.empty()) {
+        const InstalledDescriptor installed(installedFile);
+        const int status = installed.VersionOriginal() <= 0 ? kOriginalUnreadable
+                           : published.VersionNew() <= installed.VersionOriginal()
+                               ? kVersionNotHigher
+                           : !IsValidForVersion(installed, published) ? kVersionNotValid
+                                                                      : kEligible;
+        std::fprintf(out, "Version: %d (installed %d)\n", int(published.VersionNew()),
+                     int(installed.VersionOriginal()));
+        if (status != kEligible) {
+            std::fprintf(out, "Verdict: refused: %s\n", EligibilityReason(status).c_str());
+            return kExitRefused;
+        }
+    }
     const bool inform = published.AutoInform();
     const std::string name =
         FileNamePart(inform ? published.NameOfInformFile() : published.NameOfUpdateFile());
@@ -353,9 +470,15 @@ bool IsSigningCommand(const std::vector<std::string>& args) {
     if (args.empty()) return false;
     if (args[0] == "keygen" || args[0] == "verify") return true;
     if (args[0] != "info") return false;
-    for (const std::string& arg : args)
-        if (arg == "--sign-key" || arg.compare(0, 11, "--sign-key=") == 0) return true;
-    return false;
+    // info's own help lists its signing options too.
+    bool signing = false;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") return false;
+        for (const char* option : {"--sign-key", "--digest-out", "--attach-signature"})
+            signing |= arg == option ||
+                       arg.compare(0, std::strlen(option) + 1, std::string(option) + "=") == 0;
+    }
+    return signing;
 }
 
 int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& style,
@@ -373,6 +496,9 @@ int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& s
     }
     if (args[0] == "keygen") return RunKeygen(args, out, err);
     if (args[0] == "verify") return RunVerify(args, out, err);
+    for (const std::string& arg : args)
+        if (arg == "--attach-signature" || arg.compare(0, 19, "--attach-signature=") == 0)
+            return RunAttachSignature(args, style, out, err);
     return RunSignedInfo(args, style, out, err);
 }
 
@@ -380,6 +506,7 @@ bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std
     if (args->empty() || (*args)[0] != "build") return true;
     signing->unsignedWanted = TakeFlag(args, "--unsigned");
     return TakeValue(args, "--sign-key", &signing->keyFile, error) &&
+           TakeValue(args, "--sign-key-pass", &signing->keyPass, error) &&
            TakeValue(args, "--web-setup-file", &signing->webSetupFile, error);
 }
 
@@ -394,6 +521,8 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
     const bool web = p.webInstaller != 0;
     if (!signing.keyFile.empty() && signing.unsignedWanted)
         return Fail(error, "--sign-key cannot be combined with --unsigned");
+    if (!signing.keyPass.empty() && signing.keyFile.empty())
+        return Fail(error, "--sign-key-pass opens the key of --sign-key, which is not given");
     if (!signing.webSetupFile.empty() && (!web || signing.keyFile.empty()))
         return Fail(error, "--web-setup-file pins the full installer of a signed web installer: "
                            "it needs --web-installer and --sign-key");
@@ -408,8 +537,12 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
     if (!build->updateListFile.empty() || !build->webListFile.empty())
         return Fail(error, "--sign-key puts the key into lists built from item options, not "
                            "into --update-list or --web-list files");
-    std::string item;
-    if (!ReadKeyItem(signing.keyFile, &item, error)) return false;
+    std::string item, passphrase;
+    if (!ReadPassphrase(signing.keyPass, &passphrase, error) ||
+        !ReadKeyItem(signing.keyFile, &item, error, passphrase))
+        return false;
+    build->signingInputs.push_back({"--sign-key", signing.keyFile});
+    build->signingInputs.push_back({"--sign-key-pass", PassphraseFile(signing.keyPass)});
     build->updateItems[kPublisherKeyItem] = item;
     if (!web) return true;
     if (signing.webSetupFile.empty())
@@ -417,6 +550,7 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
                            "--web-setup-file FULL.exe");
     std::string full;
     if (!ReadWholeFile(signing.webSetupFile, &full, error)) return false;
+    build->signingInputs.push_back({"--web-setup-file", signing.webSetupFile});
     build->webItems[kPublisherKeyItem] = item;
     build->webItems[kWebSetupDigestItem] = BytesToHex(Sha256Of(full));
     if (!build->webItems.count(4)) build->webItems[4] = std::to_string(full.size());
@@ -460,14 +594,25 @@ Signing your publications (the Linux zelkor-pack; see README):
       installer with --agent-name, --info-file, --update-base-url or
       --update-list) or a web installer is built without a key only with
       --unsigned
-  zelkor-pack info ... --sign-key BASE.key [--sequence N] [--expires-days D]
-                   [--product-of INSTALLER]
+  zelkor-pack info ... --sign-key BASE.key [--sign-key-pass SOURCE]
+                  [--sequence N] [--expires-days D] [--product-of INSTALLER]
       signs the descriptor: the product it is for (the agent and descriptor
       names of --installer, or for an inform page of --product-of), the
       SHA-256 of --installer or --inform-file, sequence N (default: the
       time in seconds since 1970, or SOURCE_DATE_EPOCH; it must grow with
       every publication) and expiry (default 30 days from then; a negative
-      D writes one that has expired). An installer without a key is refused
+      D writes one that has expired). An installer without a key is refused.
+      A key with a passphrase (openssl genpkey ... -aes256) is opened with
+      --sign-key-pass env:VAR or file:PATH (its first line), or pass:TEXT
+      (which anyone listing processes sees); there is never a prompt
+  zelkor-pack info ... --digest-out FILE.sha256 [--sequence N] [--expires-days D]
+  zelkor-pack info --attach-signature SIG --key KEY.pub --out FILE.info
+      signs with a key this machine never holds: the first writes the
+      descriptor without its signature and the SHA-256 to sign elsewhere
+      (openssl pkeyutl -sign -inkey KEY -pkeyopt digest:sha256 -in
+      FILE.sha256 -out SIG, or a token's or service's RSA PKCS#1 v1.5
+      with SHA-256); the second checks SIG against the public key and
+      completes the descriptor
   zelkor-pack verify (--package AGENT.exe | --key KEY) [--installed
                      FILE.original] [--now SECONDS] DESCRIPTOR [FILE]
   zelkor-pack verify --package WEBSETUP.exe FULLSETUP.exe

@@ -13,6 +13,7 @@ namespace zelkor {
 
 struct BuildSigning {
     std::string keyFile;         // --sign-key
+    std::string keyPass;         // --sign-key-pass: where its passphrase is
     bool unsignedWanted = false; // --unsigned
     std::string webSetupFile;    // --web-setup-file: the full installer to pin
 };

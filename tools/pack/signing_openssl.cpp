@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,9 +46,12 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-// Keys are kept without a passphrase: never prompt on the terminal.
-int NoPassphrase(char*, int, int, void*) {
-    return 0;
+// The passphrase given, never a prompt on the terminal.
+int GivenPassphrase(char* buffer, int size, int, void* given) {
+    const std::string& passphrase = *static_cast<const std::string*>(given);
+    if (passphrase.empty() || passphrase.size() > size_t(size)) return 0;
+    std::memcpy(buffer, passphrase.data(), passphrase.size());
+    return int(passphrase.size());
 }
 
 std::string MemoryText(BIO* bio) {
@@ -57,18 +61,26 @@ std::string MemoryText(BIO* bio) {
 }
 
 // A private key, or failing that a public one; only RSA-3072.
-Owned<EVP_PKEY> ReadKey(const std::string& pem, bool* isPrivate, std::string* error) {
+Owned<EVP_PKEY> ReadKey(const std::string& pem, bool* isPrivate, std::string* error,
+                        const std::string& passphrase) {
+    std::string given = passphrase;
     Owned<BIO> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
-    Owned<EVP_PKEY> key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr)
+    Owned<EVP_PKEY> key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, GivenPassphrase, &given)
                             : nullptr);
     *isPrivate = key != nullptr;
     if (!key) {
         bio.reset(BIO_new_mem_buf(pem.data(), int(pem.size())));
-        key.reset(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, NoPassphrase, nullptr) : nullptr);
+        key.reset(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, GivenPassphrase, &given) : nullptr);
     }
     ERR_clear_error();
-    if (!key) {
-        Fail(error, "not a PEM key without a passphrase (zelkor-pack keygen writes one)");
+    const bool encrypted = pem.find("ENCRYPTED") != std::string::npos;
+    if (!key && encrypted) {
+        Fail(error, passphrase.empty()
+                        ? "an encrypted key: give its passphrase with --sign-key-pass "
+                          "file:PATH or env:VAR"
+                        : "the passphrase does not open this key");
+    } else if (!key) {
+        Fail(error, "not a PEM key (zelkor-pack keygen writes one)");
     } else if (!EVP_PKEY_is_a(key.get(), "RSA") || EVP_PKEY_get_bits(key.get()) != kKeyBits) {
         Fail(error, "not an RSA-3072 key (zelkor-pack keygen writes one)");
         key.reset();
@@ -139,9 +151,10 @@ bool WriteNewKeyPair(const std::string& privatePath, const std::string& publicPa
            WriteNewFile(publicPath, publicPem, 0644, error);
 }
 
-bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* error) {
+bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* error,
+                    const std::string& passphrase) {
     bool isPrivate = false;
-    const Owned<EVP_PKEY> key = ReadKey(pem, &isPrivate, error);
+    const Owned<EVP_PKEY> key = ReadKey(pem, &isPrivate, error, passphrase);
     if (!key) return false;
     BIGNUM* n = nullptr;
     BIGNUM* e = nullptr;
@@ -163,9 +176,9 @@ bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* erro
 }
 
 bool SignWithPem(const std::string& privatePem, const std::string& data, std::string* signature,
-                 std::string* error) {
+                 std::string* error, const std::string& passphrase) {
     bool isPrivate = false;
-    const Owned<EVP_PKEY> key = ReadKey(privatePem, &isPrivate, error);
+    const Owned<EVP_PKEY> key = ReadKey(privatePem, &isPrivate, error, passphrase);
     if (!key) return false;
     if (!isPrivate) return Fail(error, "signing needs the private key, not the public one");
     Owned<EVP_MD_CTX> context(EVP_MD_CTX_new());
@@ -190,6 +203,25 @@ std::string Sha256Of(const std::string& data) {
     if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr) != 1)
         return std::string();
     return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+bool IsDerPrivateKey(const std::string& bytes) {
+    // Every DER key is a SEQUENCE; anything else is not worth a parse.
+    if (bytes.size() < 2 || bytes[0] != 0x30) return false;
+    const auto* start = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long size = long(bytes.size());
+    const unsigned char* at = start;
+    EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &at, size);
+    bool whole = key && at == start + size;
+    EVP_PKEY_free(key);
+    if (!whole) {
+        at = start;
+        X509_SIG* encrypted = d2i_X509_SIG(nullptr, &at, size);
+        whole = encrypted && at == start + size;
+        X509_SIG_free(encrypted);
+    }
+    ERR_clear_error();
+    return whole;
 }
 
 SignatureCheck OpenSslVerify(const Text& keyBlob, const Text& data, const Text& signature) {

@@ -21,16 +21,22 @@ bool WriteNewKeyPair(const std::string&, const std::string&, std::string* error)
     return Unavailable(error);
 }
 
-bool KeyItemFromPem(const std::string&, std::string*, std::string* error) {
+bool KeyItemFromPem(const std::string&, std::string*, std::string* error, const std::string&) {
     return Unavailable(error);
 }
 
-bool SignWithPem(const std::string&, const std::string&, std::string*, std::string* error) {
+bool SignWithPem(const std::string&, const std::string&, std::string*, std::string* error,
+                 const std::string&) {
     return Unavailable(error);
 }
 
 std::string Sha256Of(const std::string&) {
     return std::string();
+}
+
+// Without a crypto library only the PEM armour tells a key.
+bool IsDerPrivateKey(const std::string&) {
+    return false;
 }
 
 SignatureCheck OpenSslVerify(const Text&, const Text&, const Text&) {

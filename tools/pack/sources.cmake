@@ -6,6 +6,9 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/block_report.cpp
   tools/pack/file_io.cpp
   tools/pack/byte_sink.cpp
+  tools/pack/temporary_files.cpp
+  tools/pack/output_guard.cpp
+  tools/pack/run_entry_check.cpp
   tools/pack/dos_time.cpp
   tools/pack/block_encoder.cpp
   tools/pack/pack_files.cpp

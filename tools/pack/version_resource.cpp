@@ -118,6 +118,12 @@ bool AddVersionString(const std::string& option, VersionStrings* strings, std::s
     if (equals == std::string::npos || option.size() == equals + 1)
         return Fail(error, "expects KEY=VALUE");
     const std::string value = option.substr(equals + 1);
+    // A wrong value is a wrong command line, as a wrong key is.
+    uint32_t high = 0, low = 0;
+    if ((SameKey(key, "Version") || SameKey(key, "FileVersion")) &&
+        !ParseFixedVersion(value, &high, &low))
+        return Fail(error, key + " must start with a number such as 1.2.3.4 (each part up to "
+                                 "65535)");
     if (SameKey(key, "Version")) {
         Set(strings, "FileVersion", value);
         Set(strings, "ProductVersion", value);

@@ -74,6 +74,17 @@ int main(int argc, char** argv) {
     // The logical size: 0 in the high half, the image size in the low half.
     PutU32(image, 0xF8, 0);
     PutU32(image, 0xFC, uint32_t(image.size()));
+    // The PE checksum last, over the bytes as they will stay: signing tools
+    // and Windows' own check then agree with the file.
+    const uint32_t checksumAt = kTargetOffset + 24 + 64;
+    uint64_t sum = 0;
+    for (size_t at = 0; at < image.size(); at += 2) {
+        if (at == checksumAt || at == checksumAt + 2) continue;
+        sum += image[at] | (at + 1 < image.size() ? uint32_t(image[at + 1]) << 8 : 0u);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    PutU32(image, checksumAt, uint32_t(sum + image.size()));
 
     const std::string temp = std::string(path) + ".tmp";
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
