@@ -6,6 +6,7 @@
 namespace zelkor {
 
 const char kKernel32Name[] = "kernel32.dll";
+const char kAdvapi32Name[] = "advapi32.dll";
 
 void RestrictLibrarySearch() {
     using DefaultDirectoriesCall = BOOL(WINAPI*)(DWORD);
