@@ -20,5 +20,7 @@ void* GetProcFromLibrary(const char* library, const char* name);
 // "advapi32.dll"; defined once, since a literal would be a copy in every file.
 extern const char kKernel32Name[];
 extern const char kAdvapi32Name[];
+// "RICHED32.DLL", the rich edit control of the boxes and the inform page.
+extern const char kRichEdit32Name[];
 
 } // namespace zelkor
