@@ -6,6 +6,9 @@
 
 namespace zelkor {
 
+// A download that is an error page where a token was expected.
+inline constexpr char kBadTokenError[] = "Bad Secret Token!";
+
 // The 404 text when `content` looks like an HTML page ("404" inside the
 // title, or an html, head, title structure), else `previousError`.
 Text Check404Content(const Text& content, const Text& url, const Text& previousError);

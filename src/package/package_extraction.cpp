@@ -43,9 +43,9 @@ void ReportSaveFailure(ExtractHost& host, SaveFailures& failures, const Text& de
                        const Text& target, const Text& errorText, uint64_t dataSize) {
     if (failures.count < INT_MAX) ++failures.count;
     if (failures.count != 1) return;
-    host.ShowError(target + "<P><P>Unable to save Extracted File!<P><P>" +
-                   DescribeSaveFailure(errorText, dataSize, host.FileSize(target),
-                                       host.DiskFree(destination)));
+    host.ShowError(FillText("%<P><P>Unable to save Extracted File!<P><P>%", target,
+                            DescribeSaveFailure(errorText, dataSize, host.FileSize(target),
+                                                host.DiskFree(destination))));
 }
 
 // What the block writers of one extraction share, block after block.
@@ -107,7 +107,7 @@ bool BlockWriter::Header(const Text& header) {
     if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
     if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
     if (refusal_) return false;
-    target_ = files_.destination + "\\" + name_;
+    target_ = FillText("%\\%", files_.destination, name_);
     stamp_ = parsed.stamp;
     // Files in subfolders need their folder, made once for a run of files in
     // it; the destination alone exists.
@@ -206,7 +206,7 @@ ExtractOutcome Extraction::Run() {
         if (host_.FileExists(path)) {
             if (ExtractVolume(number, path) == Step::Finish) break;
         } else if (number == 1) {
-            outcome_.damage = "the package file is missing: " + path;
+            outcome_.damage = FillText("the package file is missing: %", path);
         }
         if (!(record_.Flags() & kFlagMoreVolumes)) break;
         host_.RefuseAutoPlay();
@@ -228,7 +228,7 @@ ExtractOutcome Extraction::Run() {
         outcome_.runEntry.clear();
     }
     host_.TraceLine(Text());
-    host_.TraceLine("UnCompressTime: " + UIntToText(host_.TickCount() - start) + " MS");
+    host_.TraceLine(FillText("UnCompressTime: % MS", UIntToText(host_.TickCount() - start)));
     if (options_.paced) host_.WaitPumping(kFinishWaitMs);
     return outcome_;
 }
@@ -236,21 +236,22 @@ ExtractOutcome Extraction::Run() {
 Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
     const std::unique_ptr<ByteSource> source = host_.OpenVolume(path);
     if (!source) {
-        Damaged("volume " + IntToText(number) + " cannot be opened: " + path);
+        Damaged(FillText("volume % cannot be opened: %", IntToText(number), path));
         return Step::Finish;
     }
     record_.Clear();
     ReadTrailer(*source, record_);
     const uint64_t offset = record_.DataOffset();
-    if (number == 1) host_.TraceLine("FileInfo.FilesCount=" + UIntToText(record_.FileCount()));
+    if (number == 1)
+        host_.TraceLine(FillText("FileInfo.FilesCount=%", UIntToText(record_.FileCount())));
 
     const uint32_t computed = ComputeChecksum(*source, record_.TrailerSize());
     outcome_.packageValid = ChecksumPasses(computed, record_.Checksum());
     if (!outcome_.packageValid) {
         // The run entry found so far stays; the caller runs nothing anyway.
         outcome_.damage =
-            "the checksum of volume " + IntToText(number) + " does not match: " + path;
-        host_.TraceLine("Damaged package: " + outcome_.damage);
+            FillText("the checksum of volume % does not match: %", IntToText(number), path);
+        host_.TraceLine(FillText("Damaged package: %", outcome_.damage));
         return Step::Finish;
     }
 
@@ -259,9 +260,9 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
         const uint64_t logical = ReadLogicalSize(*source);
         if (logical > 0 && logical < end) end = logical;
     }
-    host_.TraceLine("FileLen=" + UIntToText(end));
-    host_.TraceLine(UIntToText(host_.ProcessId()) + " Volume " + IntToText(number) +
-                    " checked: " + path);
+    host_.TraceLine(FillText("FileLen=%", UIntToText(end)));
+    host_.TraceLine(
+        FillText("% Volume % checked: %", UIntToText(host_.ProcessId()), IntToText(number), path));
     if (record_.Magic() != PackageMagic) return Step::NextVolume;
 
     if (number == 1) {
@@ -283,8 +284,8 @@ void Extraction::CreateDestination() {
     // Only an empty name is reported here; a folder that cannot be made
     // shows in the writes into it.
     if (options_.destination.empty())
-        host_.ShowError(options_.destination + "<P><P>Unable to create Directory!<P><P>" +
-                        host_.LastErrorText());
+        host_.ShowError(FillText("%<P><P>Unable to create Directory!<P><P>%", options_.destination,
+                                 host_.LastErrorText()));
 }
 
 bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
@@ -318,8 +319,8 @@ bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
         return false;
     }
     if (writer.HeaderTooLong()) {
-        Damaged(BlockAt(frame.offset) + " has a header longer than " + UIntToText(kMaxBlockHeader) +
-                " bytes");
+        Damaged(FillText("% has a header longer than % bytes", BlockAt(frame.offset),
+                         UIntToText(kMaxBlockHeader)));
         return false;
     }
     if (!complete) {
@@ -336,14 +337,14 @@ void Extraction::WriteAgentCopy(ByteSource& source, const Text& volumePath) {
         host_.TraceLine("No AU-Agent: the volume holds no stub with lists");
         return;
     }
-    const Text target = options_.destination + "\\" + FileNamePart(options_.agentName);
+    const Text target = FillText("%\\%", options_.destination, FileNamePart(options_.agentName));
     if (!host_.WriteFile(target, copy, host_.FileDosDate(volumePath), FileWrite::Replace)) {
         files_.incomplete = true;
         ReportSaveFailure(host_, failures_, options_.destination, target, host_.LastErrorText(),
                           copy.size());
         return;
     }
-    host_.TraceLine(UIntToText(host_.ProcessId()) + " New AU-Agent: " + target);
+    host_.TraceLine(FillText("% New AU-Agent: %", UIntToText(host_.ProcessId()), target));
 }
 
 bool Extraction::AskForVolume(int number, const Text& path) {
@@ -376,7 +377,7 @@ void Extraction::Damaged(const Text& reason) {
     outcome_.packageValid = false;
     outcome_.runEntry.clear();
     outcome_.damage = reason;
-    host_.TraceLine("Damaged package: " + reason);
+    host_.TraceLine(FillText("Damaged package: %", reason));
 }
 
 } // namespace

@@ -89,11 +89,10 @@ bool HexToBytes(const char* hex, size_t length, Text* bytes) {
 }
 
 Text BytesToHex(const Text& bytes) {
-    static const char kDigits[] = "0123456789ABCDEF";
     Text hex;
     for (const char c : bytes) {
-        hex += kDigits[(unsigned char)c >> 4];
-        hex += kDigits[(unsigned char)c & 15];
+        hex += kRadixDigits[(unsigned char)c >> 4];
+        hex += kRadixDigits[(unsigned char)c & 15];
     }
     return hex;
 }

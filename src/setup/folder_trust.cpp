@@ -34,11 +34,14 @@ Text SidText(const uint8_t* sid, size_t size) {
     uint64_t authority = 0;
     for (int i = 2; i < 8; ++i)
         authority = authority << 8 | sid[i];
-    Text text = "S-" + UIntToText(sid[0]) + "-" + UIntToText(authority);
-    for (int i = 0; i < sid[1]; ++i) {
+    Text text = "S";
+    for (int i = -2; i < sid[1]; ++i) {
         const uint8_t* part = sid + 8 + i * 4;
-        text += "-" + UIntToText(uint32_t(part[0]) | uint32_t(part[1]) << 8 |
-                                 uint32_t(part[2]) << 16 | uint32_t(part[3]) << 24);
+        text += '-';
+        text += UIntToText(i == -2   ? sid[0]
+                           : i == -1 ? authority
+                                     : uint32_t(part[0]) | uint32_t(part[1]) << 8 |
+                                           uint32_t(part[2]) << 16 | uint32_t(part[3]) << 24);
     }
     return text;
 }

@@ -12,7 +12,6 @@ namespace zelkor {
 namespace {
 
 // Looked up by name: the Windows 95 family has no security functions.
-constexpr char kAdvapi32[] = "advapi32.dll";
 using GetSecurityInfoCall = DWORD(WINAPI*)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*,
                                            PSID*, PACL*, PACL*, PSECURITY_DESCRIPTOR*);
 using OpenProcessTokenCall = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
@@ -31,7 +30,11 @@ Text SidAt(const void* sid, size_t room) {
 
 // Walks the list within its stated size: every allowing entry counts; one
 // of a kind whose identifier is not read counts as allowing anybody all.
-void ReadAllowed(const ACL* list, std::vector<AllowedAccess>& allowed) {
+// Sized once and cut to what was found: growing it would link a vector's
+// growth code for this one list.
+std::vector<AllowedAccess> ReadAllowed(const ACL* list) {
+    std::vector<AllowedAccess> allowed(list->AceCount);
+    size_t found = 0;
     const BYTE* entry = reinterpret_cast<const BYTE*>(list) + sizeof(ACL);
     const BYTE* end = reinterpret_cast<const BYTE*>(list) + list->AclSize;
     for (WORD i = 0; i < list->AceCount; ++i) {
@@ -47,13 +50,15 @@ void ReadAllowed(const ACL* list, std::vector<AllowedAccess>& allowed) {
             const Text sid = header->AceSize > sidOffset
                                  ? SidAt(&ace->SidStart, header->AceSize - sidOffset)
                                  : Text();
-            allowed.push_back({sid, ace->Mask, inheritOnly});
+            allowed[found++] = {sid, ace->Mask, inheritOnly};
         } else if (type == ACCESS_ALLOWED_OBJECT_ACE_TYPE ||
                    type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE) {
-            allowed.push_back({Text(), 0xFFFFFFFFu, inheritOnly});
+            allowed[found++] = {Text(), 0xFFFFFFFFu, inheritOnly};
         }
         entry += header->AceSize;
     }
+    allowed.erase(allowed.begin() + ptrdiff_t(found), allowed.end());
+    return allowed;
 }
 
 } // namespace
@@ -66,7 +71,7 @@ FolderSecurity ReadFolderSecurity(const Text& path, void* folder) {
         return security;
     security.isLink = (information.dwFileAttributes | byName) & FILE_ATTRIBUTE_REPARSE_POINT;
     const auto getSecurityInfo =
-        reinterpret_cast<GetSecurityInfoCall>(GetProcFromLibrary(kAdvapi32, "GetSecurityInfo"));
+        reinterpret_cast<GetSecurityInfoCall>(GetProcFromLibrary(kAdvapi32Name, "GetSecurityInfo"));
     PSID owner = nullptr;
     PACL list = nullptr;
     LocalMemory descriptor;
@@ -84,15 +89,15 @@ FolderSecurity ReadFolderSecurity(const Text& path, void* folder) {
     // An identifier holds at most 15 sub-authorities: 68 bytes.
     security.owner = SidAt(owner, 68);
     security.hasAccessList = list != nullptr;
-    if (list) ReadAllowed(list, security.allowed);
+    if (list) security.allowed = ReadAllowed(list);
     return security;
 }
 
 Text CurrentUserSid() {
-    const auto openProcessToken =
-        reinterpret_cast<OpenProcessTokenCall>(GetProcFromLibrary(kAdvapi32, "OpenProcessToken"));
+    const auto openProcessToken = reinterpret_cast<OpenProcessTokenCall>(
+        GetProcFromLibrary(kAdvapi32Name, "OpenProcessToken"));
     const auto getTokenInformation = reinterpret_cast<GetTokenInformationCall>(
-        GetProcFromLibrary(kAdvapi32, "GetTokenInformation"));
+        GetProcFromLibrary(kAdvapi32Name, "GetTokenInformation"));
     HANDLE opened = nullptr;
     if (!openProcessToken || !getTokenInformation ||
         !openProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened))

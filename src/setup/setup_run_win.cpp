@@ -7,6 +7,7 @@
 #include "package/file_info.h"
 #include "setup/folder_trust.h"
 #include "setup/setup_logic.h"
+#include "setup/span_relaunch.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
 #include "util/platform_folders.h"
@@ -79,7 +80,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     for (int i = 0; i < kShortcutRuleCount; ++i)
         links[i] = IniReadText(installedInfo, "UnInstall", kShortcutRules[i].linkKey, "");
     Text& args = launch.arguments;
-    args = RemoveSwitch(RemoveSwitch(args, "/SpanCdLvl="), "/SpanDiskFName1=");
+    args = RemoveSwitch(RemoveSwitch(args, kSpanLevelSwitch), kSpanFileSwitch);
     Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>"
             << QuotedCommandLine(launch.enginePath, args) << "<<" << EndLine;
 

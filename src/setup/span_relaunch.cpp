@@ -22,7 +22,7 @@ Text SpanCopyPath(const Text& folder, const Text& programPath) {
 Text SpanRelaunchArgs(const Text& ownArgs, const Text& programPath) {
     // A level switch of the user's own ("/SpanCdLvl=abc" counts as level 1)
     // would be read before ours, and the copy would relaunch itself again.
-    Text args = WithoutSwitchIn(WithoutSwitchIn(ownArgs, "/SpanCdLvl="), "/SpanDiskFName1=");
+    Text args = WithoutSwitchIn(WithoutSwitchIn(ownArgs, kSpanLevelSwitch), kSpanFileSwitch);
     args += " /SpanCdLvl=2 /SpanDiskFName1=\"";
     args += SpannedFirstVolume(programPath);
     args += "\" /OriginExe=\"";

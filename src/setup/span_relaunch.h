@@ -10,6 +10,11 @@
 
 namespace zelkor {
 
+// The level and volume switches of a relaunch; one copy of each text for
+// every file that names them.
+inline constexpr char kSpanLevelSwitch[] = "/SpanCdLvl=";
+inline constexpr char kSpanFileSwitch[] = "/SpanDiskFName1=";
+
 // "<temp>SPAN_<n>": the copy's own folder, beside the setup folder and
 // not in it, so that an engine that installs every file of its folder
 // never installs the copy.

@@ -136,7 +136,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         result = true;
         if (!SameAgentToken(OwnDescriptor(), target, int(kind))) {
             result = false;
-            const Text message = Check404Page(target, Text(), source, "Bad Secret Token!");
+            const Text message = Check404Page(target, Text(), source, kBadTokenError);
             DeleteFileA(target.c_str());
             LogLine("ERROR: %", message);
             AgentErrorBox(message, true);

@@ -88,7 +88,7 @@ bool HandleParamOK(bool xExeWasRunning) {
         if (!xExeWasRunning && test > 0) PostProcessMessage(copyPath, true, wm_ShutDown, 2, 0);
         result = true;
     }
-    const Text transient = GetSwitchValue("/TRANSIENTx=");
+    const Text transient = GetSwitchValue(kTransientSwitch);
     if (!transient.empty()) DecodeTransientOverrides(transient);
     LogLine("HandleParamOK() --- End");
     return result;

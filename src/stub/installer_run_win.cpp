@@ -8,6 +8,7 @@
 #include "package/file_info.h"
 #include "setup/setup_logic.h"
 #include "setup/setup_run.h"
+#include "setup/span_relaunch.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
 #include "stub/web_install.h"
@@ -48,7 +49,7 @@ RunResult PerformSetupRun(RunUi& ui) {
     const TGFileInfo& own = OwnDescriptor();
     const Text agentName = own.CreateAgent() ? own.GetAgentExeName() : Text();
     if (own.WebInstaller()) return RunWebInstaller(ui, agentName);
-    Text packagePath = GetSwitchValue("/SpanDiskFName1=");
+    Text packagePath = GetSwitchValue(kSpanFileSwitch);
     if (packagePath.empty()) packagePath = ProgramPath();
     return ExtractAndRun(ui, GetSetupTempDir(), packagePath, agentName, EngineSwitches(),
                          !IsHiddenRun(ui, own));

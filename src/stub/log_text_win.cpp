@@ -1,5 +1,6 @@
 #include "stub/log_text.h"
 #include "util/debug_log.h"
+#include "util/numbers.h"
 #include "util/process_info.h"
 #include "util/trace.h"
 
@@ -13,7 +14,7 @@ void LogLine(const char* text) {
 
 void LogFlag(const char* text, bool value) {
     Text line = FillPattern(text, nullptr, 0);
-    line += value ? "TRUE" : "FALSE";
+    line += value ? kTrueText : kFalseText;
     DebugLog(line);
 }
 

@@ -117,7 +117,7 @@ unsigned long DoRunStubWin() {
     LogFlag("ThisIs_X_AutoUpdate_Exe=", residentAgent);
 
     const RunModeFacts facts{TopLevelWindowExists(InstanceClassName()), plainAgent, residentAgent,
-                             OwnDescriptor().SpannedMedia(), GetSwitchInt("/SpanCdLvl=", 1)};
+                             OwnDescriptor().SpannedMedia(), GetSwitchInt(kSpanLevelSwitch, 1)};
     const RunMode mode = ChooseRunMode(facts);
     ProcessTrace() << " ==== RunMode=" << RunModeName(mode) << EndLine;
 
@@ -145,7 +145,7 @@ unsigned long DoRunStubWin() {
         break;
     case RunMode::ResidentAgent:
         // The overrides that the plain agent forwards take effect here.
-        DecodeTransientOverrides(GetSwitchValue("/TRANSIENTx="));
+        DecodeTransientOverrides(GetSwitchValue(kTransientSwitch));
         LogLine("CheckTestMode");
         CheckTestMode(Agent(), true);
         RecoverCutUpdate();

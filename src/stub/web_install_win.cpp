@@ -120,7 +120,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
         const TGFileInfo downloadedInfo(packagePath);
         if (!SameWebToken(downloadedInfo, own)) {
             outcome = WebOutcome::Failed;
-            error = Check404Page(packagePath, Text(), url, "Bad Secret Token!");
+            error = Check404Page(packagePath, Text(), url, kBadTokenError);
         }
     }
     if (outcome == WebOutcome::Ready && !WebSetupMatches(held, own)) {

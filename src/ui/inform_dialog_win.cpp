@@ -112,7 +112,7 @@ bool RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
     state = InformState();
     state.address = address;
     bool cutShort = false;
-    const Library richEdit(LoadSystemLibrary("RICHED32.DLL"));
+    const Library richEdit(LoadSystemLibrary(kRichEdit32Name));
     const GdiObject buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
     const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 

@@ -4,8 +4,6 @@
 
 namespace zelkor {
 
-const char kDefaultButtonCaptions[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
-
 namespace {
 
 constexpr char kBoldOn[] = "<B>";

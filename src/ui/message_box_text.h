@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/run_ui.h"
 #include "util/text.h"
 
 namespace zelkor {
 
-// Defined once: a constant in the header would be a copy in every file.
-extern const char kDefaultButtonCaptions[];
 constexpr const char* kDefaultTitles = "|Error|Attention|Confirm|";
 enum MessageBoxKind { kErrorBox = 0, kAttentionBox = 1, kQuestionBox = 2 };
 

@@ -352,7 +352,7 @@ void SetMsgBoxFont(const Text& faceName, int points, int charset) {
 
 int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs, UINT flags,
                   const Text& buttons) {
-    if (!richEditLibrary) richEditLibrary.Reset(LoadSystemLibrary("RICHED32.DLL"));
+    if (!richEditLibrary) richEditLibrary.Reset(LoadSystemLibrary(kRichEdit32Name));
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
     Box box;

@@ -9,6 +9,9 @@
 
 namespace zelkor {
 
+// The switch that carries the overrides to the resident agent.
+inline constexpr char kTransientSwitch[] = "/TRANSIENTx=";
+
 enum TransientOverride {
     kOverrideAskBeforeProbe = 0,
     kOverrideConfirmDownload = 1,

@@ -8,6 +8,7 @@
 
 #include "update/ini_file.h"
 #include "update/transient_overrides.h"
+#include "util/run_ui.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -22,8 +23,8 @@ int32_t DescriptorNumber32(const Text& stored, int32_t defaultValue);
 bool DescriptorFlag(const Text& stored);
 
 // The section that every good installed descriptor holds.
-constexpr const char* kInstalledSection = "OriginalSetup";
-constexpr const char* kDefaultButtonTexts = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+inline constexpr char kInstalledSection[] = "OriginalSetup";
+constexpr const char* kDefaultButtonTexts = kDefaultButtonCaptions;
 constexpr int32_t kDefaultInformSize = 360;
 
 class InstalledDescriptor {

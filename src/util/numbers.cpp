@@ -3,8 +3,6 @@
 namespace zelkor {
 namespace {
 
-constexpr char kRadixDigits[] = "0123456789ABCDEF";
-
 int DigitValue(char c) {
     for (int i = 0; kRadixDigits[i] != '\0'; ++i)
         if (kRadixDigits[i] == c) return i;
@@ -49,7 +47,7 @@ int64_t HexToInt64(const Text& text) {
 }
 
 Text BoolToText(bool value) {
-    return value ? "TRUE" : "FALSE";
+    return value ? kTrueText : kFalseText;
 }
 
 Text FormatDecimals(double value, int decimals) {

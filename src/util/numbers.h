@@ -8,6 +8,12 @@
 
 namespace zelkor {
 
+// Digits by value, one copy for every file that writes or reads them.
+inline constexpr char kRadixDigits[] = "0123456789ABCDEF";
+// How the traces, switches and settings spell a flag; one copy for all files.
+inline constexpr char kTrueText[] = "TRUE";
+inline constexpr char kFalseText[] = "FALSE";
+
 int64_t Min64(int64_t a, int64_t b);
 int64_t Max64(int64_t a, int64_t b);
 // Raised to `low` first, then lowered to `high`: with low > high, high wins.

@@ -12,7 +12,7 @@ bool CreatePrivateFolder(const Text& path) {
     using TextToDescriptorCall = BOOL(WINAPI*)(LPCSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
     // Looked up by name: the Windows 95 family has no access lists.
     const auto textToDescriptor = reinterpret_cast<TextToDescriptorCall>(
-        GetProcFromLibrary("advapi32.dll", "ConvertStringSecurityDescriptorToSecurityDescriptorA"));
+        GetProcFromLibrary(kAdvapi32Name, "ConvertStringSecurityDescriptorToSecurityDescriptorA"));
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
     // Full control for the owner, SYSTEM and the administrators; nothing
     // taken over from the parent, where everybody may write (revision 1).

@@ -19,7 +19,7 @@ uint64_t SystemRandomBits() {
     using GenRandomCall = BOOLEAN(WINAPI*)(PVOID, ULONG);
     // RtlGenRandom, exported under this name only.
     const auto genRandom =
-        reinterpret_cast<GenRandomCall>(GetProcFromLibrary("advapi32.dll", "SystemFunction036"));
+        reinterpret_cast<GenRandomCall>(GetProcFromLibrary(kAdvapi32Name, "SystemFunction036"));
     // Systems without it have no other users to guess the names either.
     uint64_t bits = uint64_t(GetCurrentProcessId()) << 32 | GetTickCount();
     if (genRandom) genRandom(&bits, sizeof bits);

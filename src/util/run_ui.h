@@ -11,6 +11,8 @@ namespace zelkor {
 // The face of the window's and the boxes' texts where the package or the
 // agent's descriptor names none; one copy for all files.
 inline constexpr char kDefaultFontFace[] = "Tahoma";
+// The message box's buttons where the package or the descriptor names none.
+inline constexpr char kDefaultButtonCaptions[] = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
 class RunUi : public ProgressBar {
   public:

@@ -1,5 +1,7 @@
 #include "util/switches.h"
 
+#include "util/numbers.h"
+
 namespace zelkor {
 
 namespace {
@@ -52,7 +54,7 @@ Text GetSwitchValueIn(const Text& args, const Text& name) {
     int at = PosIgnoreCase(name, args);
     if (at == 0) return Text();
     Text rest = args.substr(static_cast<size_t>(at) - 1 + name.size());
-    if (rest.empty()) return "TRUE";
+    if (rest.empty()) return kTrueText;
 
     Text value;
     if (rest[0] == '"') {

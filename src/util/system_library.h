@@ -16,8 +16,11 @@ HMODULE LoadSystemLibrary(const char* fileName);
 // The library, from the system folder, stays loaded once the function is
 // found, since the caller keeps its address; null when either is missing.
 void* GetProcFromLibrary(const char* library, const char* name);
-// "kernel32.dll", whose newer entries are looked up by name; defined once,
-// since a literal would be a copy in every file.
+// "kernel32.dll", whose newer entries are looked up by name, and
+// "advapi32.dll"; defined once, since a literal would be a copy in every file.
 extern const char kKernel32Name[];
+extern const char kAdvapi32Name[];
+// "RICHED32.DLL", the rich edit control of the boxes and the inform page.
+extern const char kRichEdit32Name[];
 
 } // namespace zelkor

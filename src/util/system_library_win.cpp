@@ -6,6 +6,8 @@
 namespace zelkor {
 
 const char kKernel32Name[] = "kernel32.dll";
+const char kAdvapi32Name[] = "advapi32.dll";
+const char kRichEdit32Name[] = "RICHED32.DLL";
 
 void RestrictLibrarySearch() {
     using DefaultDirectoriesCall = BOOL(WINAPI*)(DWORD);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "util/numbers.h"
+
 namespace zelkor {
 
 void TraceStream::Put(char c) {
@@ -27,7 +29,7 @@ TraceStream& TraceStream::operator<<(char c) {
 }
 
 TraceStream& TraceStream::operator<<(bool value) {
-    return *this << (value ? "TRUE" : "FALSE");
+    return *this << (value ? kTrueText : kFalseText);
 }
 
 TraceStream& TraceStream::operator<<(TraceEndLine) {

@@ -1,31 +1,18 @@
 #include "util/trace_file.h"
 
 namespace zelkor {
-namespace {
-
-void AppendDigits(Text& out, int value, int digits) {
-    Text number = UIntToText(uint32_t(value < 0 ? 0 : value));
-    out += PadLeft(number, digits, '0');
-}
-
-} // namespace
 
 Text TraceFileLine(const LocalDateTime& when, int milliseconds, const Text& line) {
+    // One loop over the fields, each with its width and the mark after it.
+    const int fields[] = {when.year,   when.month,  when.day,    when.hour,
+                          when.minute, when.second, milliseconds};
+    static const char kWidths[] = "4222223";
+    static const char kMarks[] = "-- ::. ";
     Text out;
-    AppendDigits(out, when.year, 4);
-    out += '-';
-    AppendDigits(out, when.month, 2);
-    out += '-';
-    AppendDigits(out, when.day, 2);
-    out += ' ';
-    AppendDigits(out, when.hour, 2);
-    out += ':';
-    AppendDigits(out, when.minute, 2);
-    out += ':';
-    AppendDigits(out, when.second, 2);
-    out += '.';
-    AppendDigits(out, milliseconds, 3);
-    out += ' ';
+    for (int i = 0; i < 7; ++i) {
+        out += PadLeft(UIntToText(uint32_t(fields[i] < 0 ? 0 : fields[i])), kWidths[i] - '0', '0');
+        out += kMarks[i];
+    }
     out += line;
     out += "\r\n";
     return out;
