@@ -32,8 +32,13 @@ class OutputGuard : public fixtures::PackFolder {
         ASSERT_EQ(Run({"keygen", "--out", Path("key")}), 0) << error_;
         Write("other.key", Read("key.key"));
         for (const char* name : {"icon.ico", "lang.txt", "lang.lst", "update.lst", "web.lst",
-                                 "tail.bin", "full.exe", "page.txt", "Setup2.exe"})
+                                 "tail.bin", "full.exe", "page.txt"})
             Write(name, std::string("input ") + name);
+        // An installer that may be published: its agent would hold a key.
+        ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("Setup2.exe"),
+                       "--auto-update-prog", "--sign-key", Path("key.pub")}),
+                  0)
+            << error_;
     }
     std::vector<std::string> Installer(const std::string& out) {
         return {"build", "--stub",    Path("stub.exe"), "--out",    out,
@@ -53,7 +58,7 @@ TEST_F(OutputGuard, NoCommandWritesOverItsInputs) {
         {"--icon", {"--icon", Path("icon.ico")}, "icon.ico"},
         {"--languages", {"--languages", Path("lang.txt")}, "lang.txt"},
         {"--lang-list", {"--lang-list", Path("lang.lst")}, "lang.lst"},
-        {"--update-list", {"--update-list", Path("update.lst")}, "update.lst"},
+        {"--update-list", {"--update-list", Path("update.lst"), "--unsigned"}, "update.lst"},
         {"--web-list", {"--web-list", Path("web.lst")}, "web.lst"},
         {"--append-file", {"--append-file", Path("tail.bin")}, "tail.bin"},
         {"--stub", {}, "stub.exe"},

@@ -429,7 +429,7 @@ TEST_F(PackCommands, WarnsAboutStoredPathsOverTwoHundredCharacters) {
         SCOPED_TRACE(c.stored);
         const std::string name = c.stored.substr(0, c.stored.find('*'));
         ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("out.exe"), "--add",
-                       Path("a.txt") + "=" + name, "--run", c.stored}),
+                       Path("a.txt") + "=" + name, "--run", c.stored, "--run-anyway"}),
                   0)
             << error_;
         EXPECT_EQ(error_.find("warning: the stored path " + name + " has " +

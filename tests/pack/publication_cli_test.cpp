@@ -26,7 +26,13 @@ class PublicationCli : public fixtures::PackFolder {
     void SetUp() override {
         PackFolder::SetUp();
         ASSERT_EQ(Run({"keygen", "--out", Path("key")}), 0) << error_;
-        Write("Setup2.exe", "the new installer");
+        // An installer that may be published: its agent holds a key.
+        Write("stub.exe", fixtures::FakeStub());
+        ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("Setup2.exe"),
+                       "--auto-update-prog", "--sign-key", Path("key.pub"), "--agent-token-text",
+                       "the new installer's publisher"}),
+                  0)
+            << error_;
     }
     // A descriptor of version 3 (sequence 7), signed unless told otherwise.
     std::vector<std::string> Info(bool sign) {
@@ -69,7 +75,7 @@ TEST_F(PublicationCli, InspectShowsThePublicationBlock) {
     EXPECT_TRUE(HasLine(report, "Publication/Sequence: 7")) << report;
     EXPECT_NE(report.find("Publication/Expires: "), std::string::npos) << report;
     EXPECT_NE(report.find(" UTC)"), std::string::npos) << report;
-    // The SHA-256 of "the new installer".
+    // The SHA-256 of Setup2.exe.
     EXPECT_NE(report.find("Publication/SHA256: "), std::string::npos) << report;
 }
 
