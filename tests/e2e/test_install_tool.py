@@ -88,9 +88,13 @@ class InstalledTool(unittest.TestCase):
                          read(z.PRODUCT_STUB))
         exe = self.build_without_stub(program, 'from-deb')
         self.assertIn('ChecksumVerdict: PASS\n', run(program, 'inspect', exe))
-        # The installer starts with the installed i686 stub.
+        # The installer starts with the installed i686 stub, but for the PE
+        # checksum, which is the installer's own.
         stub = read(z.PRODUCT_STUB)
-        self.assertEqual(read(exe)[0x100:len(stub)], stub[0x100:])
+
+        def without_checksum(image):
+            return image[0x100:0x158] + image[0x15C:len(stub)]
+        self.assertEqual(without_checksum(read(exe)), without_checksum(stub))
         self.check_runs(exe)
 
         page = os.path.join(root, 'usr', 'share', 'man', 'man1', 'zelkor-pack.1')

@@ -4,6 +4,7 @@ size, resources, manifests, and the builder's view of them."""
 import os
 import re
 import struct
+import subprocess
 import sys
 import unittest
 
@@ -11,9 +12,12 @@ sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
 
 
-def inspect(path):
-    out = z.pack('inspect', path)
-    return dict(line.split(': ', 1) for line in out.splitlines() if ': ' in line)
+def inspect(path, status=0):
+    """The report of `inspect`, which ends with 1 for a file that carries
+    no package (a bare stub)."""
+    result = subprocess.run([z.PACK, 'inspect', path], capture_output=True, text=True)
+    assert result.returncode == status, result.stdout + result.stderr
+    return dict(line.split(': ', 1) for line in result.stdout.splitlines() if ': ' in line)
 
 
 class StubImage(unittest.TestCase):
@@ -28,7 +32,7 @@ class StubImage(unittest.TestCase):
                 self.assertEqual(struct.unpack_from('<H', data, 0x104)[0], machine)
                 # The logical size of a bare stub is its own size.
                 self.assertEqual(struct.unpack_from('<II', data, 0xF8), (0, len(data)))
-                info = inspect(path)
+                info = inspect(path, status=1)
                 self.assertEqual(info['PeImage'], 'yes')
                 self.assertEqual(info['LogicalSize'], str(len(data)))
                 self.assertEqual(info['Package'], 'no')
