@@ -19,16 +19,16 @@ Text TrimBlanks(const Text& text) {
 
 struct Line {
     size_t start;
+    size_t end; // before the line break
     size_t next;
-    Text text; // without the line break
 };
 
-Line LineAt(const Text& content, size_t start) {
-    size_t end = content.find('\n', start);
-    const size_t next = end == Text::npos ? content.size() : end + 1;
-    if (end == Text::npos) end = content.size();
-    if (end > start && content[end - 1] == '\r') --end;
-    return {start, next, content.substr(start, end - start)};
+Line LineAt(const Text& text, size_t start) {
+    size_t end = text.find('\n', start);
+    const size_t next = end == Text::npos ? text.size() : end + 1;
+    if (end == Text::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    return {start, end, next};
 }
 
 // The section name of a "[name]" line; false for any other line.
@@ -65,7 +65,7 @@ Text IniText::Read(const Text& section, const Text& key, const Text& defaultValu
     bool inSection = false;
     for (size_t at = 0; at < content_.size();) {
         const Line line = LineAt(content_, at);
-        const Text& text = line.text;
+        const Text text = content_.substr(line.start, line.end - line.start);
         Text name;
         Text value;
         if (SectionOf(text, name)) {
@@ -91,12 +91,13 @@ bool IniText::Write(const IniEntry* entries, size_t count) {
 
 bool IniText::Put(const Text& section, const Text& key, const Text& valueIn) {
     if (valueIn.find_first_of("\r\n") != Text::npos || section.empty() || key.empty()) return false;
-    const Text entry = FillText(NeedsQuotes(valueIn) ? "%=\"%\"\r\n" : "%=%\r\n", key, valueIn);
+    const Text value = NeedsQuotes(valueIn) ? "\"" + valueIn + "\"" : valueIn;
+    const Text entry = key + "=" + value + "\r\n";
     bool inSection = false;
     size_t sectionEnd = Text::npos; // after the last non-blank line of the section
     for (size_t at = 0; at < content_.size();) {
         const Line line = LineAt(content_, at);
-        const Text& text = line.text;
+        const Text text = content_.substr(line.start, line.end - line.start);
         Text name;
         Text old;
         if (SectionOf(text, name)) {
@@ -115,7 +116,7 @@ bool IniText::Put(const Text& section, const Text& key, const Text& valueIn) {
     if (sectionEnd == Text::npos) {
         if (!content_.empty() && content_.back() != '\n') content_ += "\r\n";
         if (!content_.empty()) content_ += "\r\n";
-        content_ += FillText("[%]\r\n%", section, entry);
+        content_ += "[" + section + "]\r\n" + entry;
         return true;
     }
     // A last line without its break gets one before the new entry.
@@ -130,7 +131,8 @@ Text IniText::SectionNames() const {
     for (size_t at = 0; at < content_.size();) {
         const Line line = LineAt(content_, at);
         Text name;
-        if (SectionOf(line.text, name)) names += (names.empty() ? "" : ",") + name;
+        if (SectionOf(content_.substr(line.start, line.end - line.start), name))
+            names += (names.empty() ? "" : ",") + name;
         at = line.next;
     }
     return names;
@@ -140,7 +142,9 @@ bool IniText::HasSection(const Text& section) const {
     for (size_t at = 0; at < content_.size();) {
         const Line line = LineAt(content_, at);
         Text name;
-        if (SectionOf(line.text, name) && SameTextIgnoreCase(name, section)) return true;
+        if (SectionOf(content_.substr(line.start, line.end - line.start), name) &&
+            SameTextIgnoreCase(name, section))
+            return true;
         at = line.next;
     }
     return false;
