@@ -122,10 +122,15 @@ class KilledDuringDescriptorWrites(unittest.TestCase):
     def test_every_key_survives_a_kill_mid_write(self):
         with Monitor(self.folder, '-') as monitor:
             window, message = monitor.lines()[0].split()[1:]
+            announced = lambda: sum(l.startswith('50 ') for l in monitor.lines())  # noqa
             for trial in range(self.TRIALS):
+                windows = announced()
                 self.assertEqual(z.run(self.agent, '/WM_MSG=%s:%s' % (window, message)), 0)
                 self.assertTrue(z.wait_until(
                     lambda: self.desktop.exists(agents.copy_class('KillAgent.exe')), 30))
+                # The monitor relays to the window it last heard of: the
+                # burst waits until the new copy has announced its own.
+                self.assertTrue(z.wait_until(lambda: announced() > windows, 30))
                 answered = lambda: sum(l.startswith('result 13') for l in monitor.lines())  # noqa
                 before = answered()
                 with open(monitor.out + '.send', 'w') as f:
