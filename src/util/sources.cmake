@@ -27,6 +27,7 @@ list(APPEND ZELKOR_WIN
   src/util/random_numbers_win.cpp
   src/util/dates_win.cpp
   src/util/path_text_win.cpp
+  src/util/system_text_win.cpp
   src/util/platform_folders_win.cpp
   src/util/developer_mode_win.cpp
   src/util/error_text_win.cpp

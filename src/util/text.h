@@ -1,5 +1,6 @@
 // Text helpers shared by the whole program. Texts are byte strings in the
-// ANSI code page; positions are 1-based; "ignoring case" folds ASCII only.
+// program's code page (util/system_text.h); positions are 1-based;
+// "ignoring case" folds ASCII only.
 #pragma once
 
 #include <cstdint>
