@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "util/system_text.h"
+
 namespace zelkor {
 
 Text LastErrorText() {
@@ -13,7 +15,8 @@ Text SystemMessage(uint32_t code) {
     char buffer[1024];
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, code, 0, buffer, sizeof buffer, nullptr);
-    return Text(buffer, length < sizeof buffer ? length : 0);
+    // In the system's code page: a Russian or Greek system's texts too.
+    return TextFromCodePage(Text(buffer, length < sizeof buffer ? length : 0), 0);
 }
 
 } // namespace zelkor

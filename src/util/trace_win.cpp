@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "util/system_text.h"
 #include "util/trace_file.h"
 #include "util/win_handles.h"
 
@@ -39,7 +40,10 @@ void SendToDebugViewer(const Text& text) {
     TraceDevice& device = Device();
     EnterCriticalSection(&device.lock);
     if (HWND viewer = FindWindowA(".ZDebug.", nullptr)) {
-        GlobalAtom atom(GlobalAddAtomA(text.c_str()));
+        // Atoms hold UTF-16: a viewer that reads them as ANSI gets the
+        // system's code page, one that reads them wide every character.
+        const SystemText name(text);
+        GlobalAtom atom(PickCall(GlobalAddAtomA, GlobalAddAtomW)(name));
         if (atom) SendMessageA(viewer, device.message, device.channel, LPARAM(atom.Get()));
     }
     AppendToTraceFile(text);
