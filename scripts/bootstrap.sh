@@ -13,6 +13,7 @@ packages=(cmake make g++ googletest clang-format python3 xvfb xauth
   dpkg-dev man-db groff-base # the Debian package's dependencies, man -l of its page
   osslsigncode openssl # signing an installer, with a test CA made at test time
   softhsm2 libengine-pkcs11-openssl # a publication key held in a (software) PKCS#11 token
+  lintian # the Debian package's check
   clang libclang-rt-dev) # clang and libFuzzer: make fuzz
 for p in "${packages[@]}"; do have "$p" || need+=("$p"); done
 need32=0
