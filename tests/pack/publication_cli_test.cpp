@@ -206,6 +206,20 @@ TEST_F(PublicationCli, KeyFilesAreRefusedAndKeyOptionsAreUsage) {
         }
     }
     EXPECT_NE(access(Path("agent.exe").c_str(), F_OK), 0);
+
+    // An inform page names its product by a file: one without a package is
+    // refused; naming none is a wrong command line.
+    Write("page.txt", "news\n");
+    std::vector<std::string> inform = {
+        "info",         "--out",      Path("News.info"), "--version",      "3",
+        "--base-url",   "http://h/u", "--inform-file",   Path("page.txt"), "--sign-key",
+        Path("key.key")};
+    EXPECT_EQ(Run(inform), 2);
+    inform.insert(inform.end(), {"--product-of", Path("other.txt")});
+    EXPECT_EQ(Run(inform), 1);
+    EXPECT_NE(error_.find("carries no package to name the product by"), std::string::npos);
+    inform.back() = Path("Setup2.exe");
+    EXPECT_EQ(Run(inform), 0) << error_;
 }
 
 // A key the build machine never holds: the digest goes out, a signature
