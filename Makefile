@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: demo test build bootstrap bench bench-pack fuzz install deb
+.PHONY: demo test build bootstrap bench bench-pack fuzz install installed deb
 PREFIX ?= /usr/local
 
 bootstrap:
@@ -21,11 +21,17 @@ demo: build
 
 # zelkor-pack, its manual page and the stubs under PREFIX (default
 # /usr/local), within DESTDIR when given: make install PREFIX=/usr DESTDIR=/tmp/root
-install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+# builds only what it installs (no tests), and installs zelkor-pack stripped.
+install: installed
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+installed: bootstrap
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target installed >$(BUILD)/install.log 2>&1 || \
+		{ tail -n 60 $(BUILD)/install.log; exit 1; }
 
 # The same as a Debian package, in $(BUILD)/package/: apt install ./zelkor-pack_*.deb
-deb: build
+deb: installed
 	@cd $(BUILD) && { cpack -G DEB >package.log 2>&1 || { cat package.log; exit 1; }; } && \
 		sed -n 's/^CPack: - package: //p' package.log
 

@@ -18,14 +18,34 @@ add_custom_command(OUTPUT ${ZELKOR_MAN_PAGE}
           --program $<TARGET_FILE:zelkor-pack> --version ${PROJECT_VERSION} --out ${ZELKOR_MAN_PAGE}
   DEPENDS zelkor-pack ${CMAKE_SOURCE_DIR}/tools/pack/help_to_man.py
   COMMENT "Writing zelkor-pack.1 from zelkor-pack --help" VERBATIM)
-add_custom_target(man_page ALL DEPENDS ${ZELKOR_MAN_PAGE})
+# The manual page and the changelog go compressed, as Debian's policy asks,
+# without a time stamp in the gzip header (-n), so that builds repeat.
+set(ZELKOR_CHANGELOG ${CMAKE_BINARY_DIR}/changelog)
+add_custom_command(OUTPUT ${ZELKOR_MAN_PAGE}.gz ${ZELKOR_CHANGELOG}.gz
+  COMMAND gzip -9nkf ${ZELKOR_MAN_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog ${ZELKOR_CHANGELOG}
+  COMMAND gzip -9nf ${ZELKOR_CHANGELOG}
+  DEPENDS ${ZELKOR_MAN_PAGE} ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${ZELKOR_MAN_PAGE}.gz)
 
+set(ZELKOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zelkor-pack)
 install(TARGETS zelkor-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${ZELKOR_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ZELKOR_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${ZELKOR_CHANGELOG}.gz DESTINATION ${ZELKOR_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/demo/engine/setup_engine.c
+        DESTINATION ${ZELKOR_DOC_DIR}/examples)
+# Only what is installed is built for it: the native zelkor-pack and its
+# page, and of each Windows build its stub (and the example engine).
+set(ZELKOR_INSTALLED zelkor-pack man_page)
 if(NOT ZELKOR_SKIP_WINDOWS)
   install(FILES ${ZELKOR_WIN_BUILD}/Stub.exe DESTINATION ${ZELKOR_DATA_DIR})
   install(FILES ${ZELKOR_WIN64_BUILD}/Stub.exe DESTINATION ${ZELKOR_DATA_DIR}/x86_64)
+  install(FILES ${ZELKOR_WIN_BUILD}/demo/engine/setup_engine.exe
+          DESTINATION ${ZELKOR_DOC_DIR}/examples)
+  list(APPEND ZELKOR_INSTALLED windows-shipped windows64-shipped)
 endif()
+add_custom_target(installed DEPENDS ${ZELKOR_INSTALLED})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelkor-pack)

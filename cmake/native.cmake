@@ -56,6 +56,17 @@ if(NOT ZELKOR_SKIP_WINDOWS)
       BUILD_ALWAYS ON
       INSTALL_COMMAND ""
       DEPENDS pe-header-move)
+    # What make install takes of this build, built without the rest.
+    set(shipped Stub)
+    if(arch STREQUAL i686)
+      list(APPEND shipped setup_engine)
+    endif()
+    ExternalProject_Add_Step(${target} shipped
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${shipped}
+      DEPENDEES configure
+      EXCLUDE_FROM_MAIN TRUE
+      ALWAYS TRUE)
+    ExternalProject_Add_StepTargets(${target} shipped)
   endforeach()
 endif()
 

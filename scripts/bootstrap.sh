@@ -12,6 +12,8 @@ packages=(cmake make g++ googletest clang-format python3 xvfb xauth
   libz-mingw-w64-dev zlib1g-dev libssl-dev binutils-source wine wine64
   dpkg-dev man-db groff-base # the Debian package's dependencies, man -l of its page
   osslsigncode openssl # signing an installer, with a test CA made at test time
+  softhsm2 libengine-pkcs11-openssl # a publication key held in a (software) PKCS#11 token
+  lintian # the Debian package's check
   clang libclang-rt-dev # clang and libFuzzer: make fuzz
   locales) # ru_RU.UTF-8: the scenarios' Cyrillic system (code page 1251)
 for p in "${packages[@]}"; do have "$p" || need+=("$p"); done

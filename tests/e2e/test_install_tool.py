@@ -3,8 +3,9 @@
 into a clean root, where zelkor-pack builds an installer without --stub
 (from the stub installed beside it) that runs under Wine; cmake --install
 under another prefix and DESTDIR works the same; man -l renders the manual
-page, which names every option --help names."""
+page (compressed), which names every option --help names."""
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -67,7 +68,7 @@ class InstalledTool(unittest.TestCase):
         self.assertRegex(fields, r'Depends: .*libc6')
         contents = run('dpkg-deb', '-c', deb)
         for path in ('./usr/bin/zelkor-pack', './usr/share/zelkor/Stub.exe',
-                     './usr/share/zelkor/x86_64/Stub.exe', './usr/share/man/man1/zelkor-pack.1'):
+                     './usr/share/zelkor/x86_64/Stub.exe', './usr/share/man/man1/zelkor-pack.1.gz'):
             self.assertRegex(contents, r'\s%s\n' % re.escape(path))
 
         # A root with nothing in it but an empty package database: what the
@@ -97,7 +98,7 @@ class InstalledTool(unittest.TestCase):
         self.assertEqual(without_checksum(read(exe)), without_checksum(stub))
         self.check_runs(exe)
 
-        page = os.path.join(root, 'usr', 'share', 'man', 'man1', 'zelkor-pack.1')
+        page = os.path.join(root, 'usr', 'share', 'man', 'man1', 'zelkor-pack.1.gz')
         self.check_manual_page(page, program)
 
     def test_cmake_install_under_another_prefix_and_destdir(self):
@@ -126,8 +127,10 @@ class InstalledTool(unittest.TestCase):
         for section in ('SYNOPSIS', 'DESCRIPTION', 'INFO OPTIONS', 'ORIGINAL OPTIONS', 'FILES'):
             self.assertRegex(text, r'(?m)^%s$' % section)
         # groff finds nothing to warn about.
-        checked = subprocess.run(['groff', '-man', '-ww', '-z', page], capture_output=True,
-                                 text=True)
+        with gzip.open(page, 'rt') as f:
+            source = f.read()
+        checked = subprocess.run(['groff', '-man', '-ww', '-z'], input=source,
+                                 capture_output=True, text=True)
         self.assertEqual(checked.stderr, '')
         # Every option --help names is on the page (hyphenation aside).
         flat = re.sub(r'\u2010\s+|-\n\s+', '', text).replace('\u2010', '-')

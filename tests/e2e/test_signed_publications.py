@@ -8,7 +8,8 @@ what an attacker on the path can serve, each refused with nothing run,
 nothing deleted and the installed version unchanged. The inform page opens
 only web addresses, only on a click, and shows its page as plain text. A
 signed web installer runs only the full installer whose SHA-256 it pins.
-The keys are made here."""
+The keys are made here; a publisher's key held in a token is a SoftHSM
+token made here too."""
 import hashlib
 import os
 import re
@@ -38,6 +39,8 @@ KEY_DROPPED = 'Publication refused: its agent would carry no key'
 OTHER_PRODUCT = 'Publication refused: for another product'
 
 fields = kit.record_fields
+# Debian's softhsm2: a PKCS#11 token in files, for a key that signs from a token.
+SOFTHSM = '/usr/lib/softhsm/libsofthsm2.so'
 
 
 def make_keys(folder, *names):
@@ -102,12 +105,16 @@ class SignedUpdates(update_kit.UpdateScenario):
                    '--version', '1', '--program-name', 'Editor', '--target-dir',
                    z.win_path(self.app), '--probe-interval', '86400')
         out = os.path.join(self.folder, name)
-        signing = ('--sign-key', self.keys[key][0]) if key else ('--unsigned',)
+        signing = ('--sign-key', self.key_name(key)) if key else ('--unsigned',)
         kit.build_installer(out, payload, '--create-agent', '--agent-name', agent,
                             '--info-file', 'Editor.info', '--update-base-url',
                             self.server.url('upd'), '--agent-token-text', token, '--agent-log',
                             *signing, tail=('/InstallTo=' + z.win_path(self.app) + tail))
         return out
+
+    def key_name(self, key):
+        """A key made by keygen by its name, or a key named as given (a URI)."""
+        return self.keys[key][0] if key in self.keys else key
 
     def publish(self, installer, version, sequence, key='publisher', stamp=None, served=None,
                 *options, program='Editor'):
@@ -116,7 +123,7 @@ class SignedUpdates(update_kit.UpdateScenario):
         bytes under its own name)."""
         name = os.path.basename(installer)
         shutil.copy(served or installer, os.path.join(self.served, name))
-        signing = (('--sign-key', self.keys[key][0], '--sequence', str(sequence))
+        signing = (('--sign-key', self.key_name(key), '--sequence', str(sequence))
                    if key else ())
         if stamp is not None:
             options += ('--stamp', str(stamp))
@@ -247,6 +254,43 @@ class SignedUpdates(update_kit.UpdateScenario):
         self.assertTrue(any('PerformAutoUpdate() - END    Result=TRUE' in t for t in lines), lines)
         self.assertEqual(self.installed()['VersionOriginal'], '3')
         self.assertEqual(self.installed()['PublicationSequence'], '11')
+
+    def test_a_key_in_a_token_builds_and_signs_updates(self):
+        if not (shutil.which('softhsm2-util') and os.path.exists(SOFTHSM)):
+            self.skipTest('SoftHSM (Debian softhsm2) is not installed')
+        self.install_v1('publisher')
+        # The publisher's key moves into a token; the builder reads only its
+        # URI and the PIN, and the token signs.
+        tokens = os.path.join(self.folder, 'tokens')
+        os.makedirs(tokens)
+        config = os.path.join(self.folder, 'softhsm2.conf')
+        with open(config, 'w') as f:
+            f.write('directories.tokendir = %s\nobjectstore.backend = file\n' % tokens)
+        saved = {k: os.environ.get(k) for k in ('SOFTHSM2_CONF', 'ZELKOR_TOKEN_PIN')}
+        os.environ.update(SOFTHSM2_CONF=config, ZELKOR_TOKEN_PIN='2718')
+        try:
+            hsm = ['softhsm2-util', '--token', 'Release', '--pin', '2718']
+            subprocess.run(['softhsm2-util', '--init-token', '--free', '--label', 'Release',
+                            '--pin', '2718', '--so-pin', '314159'], check=True,
+                           stdout=subprocess.DEVNULL)
+            subprocess.run(hsm[:1] + ['--import', self.keys['publisher'][0], '--label',
+                                      'publisher', '--id', '01'] + hsm[1:], check=True,
+                           stdout=subprocess.DEVNULL)
+            token = 'pkcs11:token=Release;object=publisher?module-path=' + SOFTHSM
+            setup2 = self.release('Setup2.exe', 2, token)
+            self.assertEqual(self.inspect_key(setup2), self.keys['publisher'][2])
+            self.publish(setup2, 2, 10, token, 2, None, '--sign-key-pass', 'env:ZELKOR_TOKEN_PIN')
+        finally:
+            for k, v in saved.items():
+                if v is None:
+                    os.environ.pop(k, None)
+                else:
+                    os.environ[k] = v
+        self.start_agent()
+        self.assertTrue(z.wait_until(lambda: self.count(
+            'PerformAutoUpdate() - END    Result=TRUE') == 1, 180, 0.2))
+        self.assertEqual(self.installed()['VersionOriginal'], '2')
+        self.assertEqual(self.installed()['PublicationSequence'], '10')
 
     def test_what_the_path_serves_is_refused(self):
         self.install_v1()

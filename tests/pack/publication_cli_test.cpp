@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "pack_folder.h"
@@ -142,7 +143,7 @@ TEST_F(PublicationCli, AKeyWithAPassphraseSignsAndBuilds) {
     const std::vector<std::string> agent = {"build",      "--stub",          Path("stub.exe"),
                                             "--out",      Path("agent.exe"), "--auto-update-prog",
                                             "--sign-key", Path("enc.key")};
-    EXPECT_EQ(Run(agent), 2);
+    EXPECT_EQ(Run(agent), 1);
     EXPECT_NE(error_.find("an encrypted key: give its passphrase with --sign-key-pass"),
               std::string::npos)
         << error_;
@@ -150,7 +151,7 @@ TEST_F(PublicationCli, AKeyWithAPassphraseSignsAndBuilds) {
     args.insert(args.end(), {"--sign-key-pass", "env:ZELKOR_TEST_PASS"});
     EXPECT_EQ(Run(args), 0) << error_;
     args.back() = "pass:wrong";
-    EXPECT_EQ(Run(args), 2);
+    EXPECT_EQ(Run(args), 1);
     EXPECT_NE(error_.find("the passphrase does not open this key"), std::string::npos) << error_;
 
     std::vector<std::string> info = Info(false);
@@ -170,6 +171,55 @@ TEST_F(PublicationCli, AKeyWithAPassphraseSignsAndBuilds) {
     EXPECT_EQ(Run(info), 1);
     EXPECT_EQ(Read("pass.txt"), "correct horse\n");
     unsetenv("ZELKOR_TEST_PASS");
+}
+
+// A key or passphrase that cannot be read is a refused file (1), whichever
+// command reads it; a passphrase source of no known form, or one without
+// its key, is a wrong command line (2).
+TEST_F(PublicationCli, KeyFilesAreRefusedAndKeyOptionsAreUsage) {
+    Write("enc.key", Encrypted(Read("key.key"), "correct horse"));
+    Write("other.txt", "not a key\n");
+    unsetenv("ZELKOR_TEST_UNSET");
+    const std::vector<std::string> build = {"build", "--stub",          Path("stub.exe"),
+                                            "--out", Path("agent.exe"), "--auto-update-prog"};
+    const std::vector<std::string> info = Info(false);
+    struct Case {
+        std::vector<std::string> key;
+        int status;
+    } cases[] = {
+        {{"--sign-key", Path("missing.key")}, 1},
+        {{"--sign-key", Path("other.txt")}, 1},
+        {{"--sign-key", Path("enc.key")}, 1},
+        {{"--sign-key", Path("enc.key"), "--sign-key-pass", "pass:wrong"}, 1},
+        {{"--sign-key", Path("enc.key"), "--sign-key-pass", "env:ZELKOR_TEST_UNSET"}, 1},
+        {{"--sign-key", Path("enc.key"), "--sign-key-pass", "file:" + Path("missing.txt")}, 1},
+        {{"--sign-key", Path("enc.key"), "--sign-key-pass", "correct horse"}, 2},
+        {{"--sign-key", Path("enc.key"), "--sign-key-pass="}, 2},
+        {{"--sign-key-pass", "pass:correct horse"}, 2},
+    };
+    for (const Case& c : cases) {
+        for (std::vector<std::string> args : {build, info}) {
+            args.insert(args.end(), c.key.begin(), c.key.end());
+            // info names one way of signing; without --sign-key it has none.
+            const int status = args[0] == "info" && c.key[0] != "--sign-key" ? 2 : c.status;
+            EXPECT_EQ(Run(args), status) << args[0] << " " << c.key.back() << ": " << error_;
+        }
+    }
+    EXPECT_NE(access(Path("agent.exe").c_str(), F_OK), 0);
+
+    // An inform page names its product by a file: one without a package is
+    // refused; naming none is a wrong command line.
+    Write("page.txt", "news\n");
+    std::vector<std::string> inform = {
+        "info",         "--out",      Path("News.info"), "--version",      "3",
+        "--base-url",   "http://h/u", "--inform-file",   Path("page.txt"), "--sign-key",
+        Path("key.key")};
+    EXPECT_EQ(Run(inform), 2);
+    inform.insert(inform.end(), {"--product-of", Path("other.txt")});
+    EXPECT_EQ(Run(inform), 1);
+    EXPECT_NE(error_.find("carries no package to name the product by"), std::string::npos);
+    inform.back() = Path("Setup2.exe");
+    EXPECT_EQ(Run(inform), 0) << error_;
 }
 
 // A key the build machine never holds: the digest goes out, a signature

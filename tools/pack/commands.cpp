@@ -427,10 +427,12 @@ int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* er
     PackCommandLine line;
     std::string error;
     BuildSigning signing;
+    bool keyRefused = false;
     if (!TakeBuildSigning(&args, &signing, &error) || !ParsePackCommandLine(args, &line, &error) ||
-        (line.command == PackCommand::Build && !ApplyBuildSigning(signing, &line.build, &error))) {
+        (line.command == PackCommand::Build &&
+         !ApplyBuildSigning(signing, &line.build, &error, &keyRefused))) {
         Console console(out, err, style);
-        return console.Fail(error, kExitUsage);
+        return console.Fail(error, keyRefused ? kExitFailure : kExitUsage);
     }
     line.style.quiet = line.style.quiet || style.quiet;
     line.style.verbose = line.style.verbose || style.verbose;

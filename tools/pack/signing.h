@@ -27,6 +27,17 @@ bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* erro
 bool SignWithPem(const std::string& privatePem, const std::string& data, std::string* signature,
                  std::string* error, const std::string& passphrase = std::string());
 
+// A key held in a PKCS#11 token is named by its URI ("pkcs11:token=...;
+// object=...", RFC 7512, with "?module-path=LIBRARY" for a token that p11-kit
+// does not know); its PIN takes the place of a passphrase.
+inline bool IsTokenKeyName(const std::string& name) {
+    return name.compare(0, 7, "pkcs11:") == 0;
+}
+bool KeyItemFromToken(const std::string& uri, const std::string& pin, std::string* item,
+                      std::string* error);
+bool SignWithToken(const std::string& uri, const std::string& pin, const std::string& data,
+                   std::string* signature, std::string* error);
+
 std::string Sha256Of(const std::string& data);
 
 // Whether the bytes, all of them, are a private key in DER (PKCS#8,

@@ -93,9 +93,32 @@ std::string Fingerprint(const std::string& keyItem) {
 bool ReadKeyItem(const std::string& path, std::string* item, std::string* error,
                  const std::string& passphrase = std::string()) {
     std::string pem;
-    if (!ReadWholeFile(path, &pem, error) || !KeyItemFromPem(pem, item, error, passphrase))
+    if (IsTokenKeyName(path)
+            ? !KeyItemFromToken(path, passphrase, item, error)
+            : !ReadWholeFile(path, &pem, error) || !KeyItemFromPem(pem, item, error, passphrase))
         return Fail(error, path + ": " + *error);
     return true;
+}
+
+// The descriptor's signature by the key of a file or a token.
+bool SignDescriptor(const std::string& keyName, const std::string& passphrase,
+                    const std::string& descriptor, std::string* key, std::string* signature,
+                    std::string* error) {
+    std::string pem;
+    const bool token = IsTokenKeyName(keyName);
+    if (!token && !ReadWholeFile(keyName, &pem, error)) return false;
+    if (!(token ? KeyItemFromToken(keyName, passphrase, key, error)
+                : KeyItemFromPem(pem, key, error, passphrase)) ||
+        !(token ? SignWithToken(keyName, passphrase, descriptor, signature, error)
+                : SignWithPem(pem, descriptor, signature, error, passphrase)))
+        return Fail(error, keyName + ": " + *error);
+    return true;
+}
+
+bool KnownPassphraseSource(const std::string& source, std::string* error) {
+    for (const char* form : {"pass:", "env:", "file:"})
+        if (source.compare(0, std::strlen(form), form) == 0) return true;
+    return Fail(error, "--sign-key-pass expects env:VAR, file:PATH or pass:TEXT");
 }
 
 // A key's passphrase in OpenSSL's forms: "env:VAR" or "file:PATH" (its
@@ -114,7 +137,7 @@ bool ReadPassphrase(const std::string& source, std::string* passphrase, std::str
             return Fail(error, "--sign-key-pass: " + *error);
         *passphrase = text.substr(0, text.find_first_of("\r\n"));
     } else {
-        return Fail(error, "--sign-key-pass expects env:VAR, file:PATH or pass:TEXT");
+        return KnownPassphraseSource(source, error);
     }
     return !passphrase->empty() || Fail(error, "--sign-key-pass: the passphrase is empty");
 }
@@ -170,6 +193,8 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
     if (!fromEpoch) now = int64_t(std::time(nullptr));
     int64_t sequence = now;
     int64_t days = kDefaultExpiryDays;
+    if (!keyPass.empty() && !KnownPassphraseSource(keyPass, &error))
+        return Report(err, "info", error, kExitUsage);
     if (!sequenceText.empty() &&
         (!ParseSigned(sequenceText, &sequence) || sequence < 1 || sequence > 999999999999999999LL))
         return Report(err, "info", "--sequence expects a number from 1 to 10^18 - 1", kExitUsage);
@@ -177,7 +202,7 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
         return Report(err, "info", "--expires-days expects a number of days up to 36500",
                       kExitUsage);
     MadeDescriptor made;
-    std::string pem, key, file, signature;
+    std::string key, file, signature;
     if (ValueOf(args, "--installer").empty() && ValueOf(args, "--inform-file").empty())
         return Report(err, "info",
                       "a signed descriptor names the SHA-256 of its file: give --installer "
@@ -210,7 +235,7 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
                           ? "a signed inform page names its product: give --product-of "
                             "INSTALLER (any installer or agent of the product)"
                           : productOf + " carries no package to name the product by",
-                      kExitUsage);
+                      productOf.empty() ? kExitUsage : kExitRefused);
     made.inputs.push_back({"--product-of", productOf});
     const std::string& outPath = made.outPath;
     std::string& descriptor = made.content;
@@ -242,11 +267,9 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
                          outPath.c_str());
         return 0;
     }
-    if (!ReadPassphrase(keyPass, &passphrase, &error) || !ReadWholeFile(keyFile, &pem, &error) ||
-        !KeyItemFromPem(pem, &key, &error, passphrase))
+    if (!ReadPassphrase(keyPass, &passphrase, &error) ||
+        !SignDescriptor(keyFile, passphrase, descriptor, &key, &signature, &error))
         return Report(err, "info", error, kExitRefused);
-    if (!SignWithPem(pem, descriptor, &signature, &error, passphrase))
-        return Report(err, "info", keyFile + ": " + error, kExitRefused);
     descriptor += SignatureSection(signature);
     if (!MayWriteOutput("--out", outPath, made.inputs, &error) ||
         !WriteFileReplacing(outPath, descriptor, &error))
@@ -510,7 +533,9 @@ bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std
            TakeValue(args, "--web-setup-file", &signing->webSetupFile, error);
 }
 
-bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::string* error) {
+bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::string* error,
+                       bool* refused) {
+    *refused = false;
     const PackageDescription& p = build->package;
     // Where to update from and under which name make an agent of the
     // installer once an update cuts one from it: it needs a key as much as
@@ -537,6 +562,12 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
     if (!build->updateListFile.empty() || !build->webListFile.empty())
         return Fail(error, "--sign-key puts the key into lists built from item options, not "
                            "into --update-list or --web-list files");
+    if (!signing.keyPass.empty() && !KnownPassphraseSource(signing.keyPass, error)) return false;
+    if (web && signing.webSetupFile.empty())
+        return Fail(error, "a signed web installer pins its full installer: give "
+                           "--web-setup-file FULL.exe");
+    // From here on the command line is sound: what fails is a file.
+    *refused = true;
     std::string item, passphrase;
     if (!ReadPassphrase(signing.keyPass, &passphrase, error) ||
         !ReadKeyItem(signing.keyFile, &item, error, passphrase))
@@ -545,9 +576,6 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
     build->signingInputs.push_back({"--sign-key-pass", PassphraseFile(signing.keyPass)});
     build->updateItems[kPublisherKeyItem] = item;
     if (!web) return true;
-    if (signing.webSetupFile.empty())
-        return Fail(error, "a signed web installer pins its full installer: give "
-                           "--web-setup-file FULL.exe");
     std::string full;
     if (!ReadWholeFile(signing.webSetupFile, &full, error)) return false;
     build->signingInputs.push_back({"--web-setup-file", signing.webSetupFile});
@@ -605,7 +633,11 @@ Signing your publications (the Linux zelkor-pack; see README):
       D writes one that has expired). An installer without a key is refused.
       A key with a passphrase (openssl genpkey ... -aes256) is opened with
       --sign-key-pass env:VAR or file:PATH (its first line), or pass:TEXT
-      (which anyone listing processes sees); there is never a prompt
+      (which anyone listing processes sees); there is never a prompt.
+      A key in a PKCS#11 token or HSM: --sign-key 'pkcs11:token=T;object=K'
+      (add ?module-path=LIBRARY.so for a token p11-kit does not know), its
+      PIN given as --sign-key-pass; the token signs, through OpenSSL's
+      pkcs11 engine (libengine-pkcs11-openssl)
   zelkor-pack info ... --digest-out FILE.sha256 [--sequence N] [--expires-days D]
   zelkor-pack info --attach-signature SIG --key KEY.pub --out FILE.info
       signs with a key this machine never holds: the first writes the

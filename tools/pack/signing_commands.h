@@ -28,7 +28,9 @@ bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std
 // Puts the public key into update item 5 (and web item 5, with the full
 // installer's SHA-256 in web item 6). An agent or a web installer runs code
 // that it downloads: without a key it is built only when --unsigned asks.
-bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::string* error);
+// `refused` tells a key or file that cannot be read from a wrong command line.
+bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::string* error,
+                       bool* refused);
 
 // inspect: "PublisherKey: ..." lines, and what an unsigned agent or web
 // installer risks.

@@ -1,5 +1,7 @@
 #include "signing.h"
 
+#include "token_key.h"
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
@@ -134,6 +136,49 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode
     return false;
 }
 
+bool IsSigningKey(EVP_PKEY* key, std::string* error) {
+    return (EVP_PKEY_is_a(key, "RSA") && EVP_PKEY_get_bits(key) == kKeyBits) ||
+           Fail(error, "not an RSA-3072 key (zelkor-pack keygen writes one)");
+}
+
+// The key item of an RSA key (package/publication.h).
+bool KeyItemOf(EVP_PKEY* key, std::string* item, std::string* error) {
+    BIGNUM* n = nullptr;
+    BIGNUM* e = nullptr;
+    EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &n);
+    EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &e);
+    const Owned<BIGNUM> modulus(n), exponent(e);
+    std::string blob(kKeyBlobSize, '\0');
+    static const unsigned char kHead[kBlobHeadSize] = {
+        0x06, 0x02, 0x00, 0x00, 0x00, 0xA4, 0x00, 0x00, 'R', 'S', 'A', '1', 0x00, 0x0C, 0x00, 0x00};
+    blob.replace(0, kBlobHeadSize, reinterpret_cast<const char*>(kHead), kBlobHeadSize);
+    auto* bytes = reinterpret_cast<unsigned char*>(&blob[0]);
+    if (!modulus || !exponent || BN_num_bytes(exponent.get()) > int(kExponentSize) ||
+        BN_bn2lebinpad(exponent.get(), bytes + kBlobHeadSize, int(kExponentSize)) < 0 ||
+        BN_bn2lebinpad(modulus.get(), bytes + kBlobHeadSize + kExponentSize,
+                       int(kKeyBlobSize - kBlobHeadSize - kExponentSize)) < 0)
+        return Fail(error, "cannot read the key's modulus and exponent");
+    *item = BytesToHex(blob);
+    return !PublisherKeyBlob(*item).empty() || Fail(error, "the key does not fit a key item");
+}
+
+// RSA PKCS#1 v1.5 with SHA-256, by whatever holds the key.
+bool SignWith(EVP_PKEY* key, const std::string& data, std::string* signature, std::string* error) {
+    Owned<EVP_MD_CTX> context(EVP_MD_CTX_new());
+    size_t size = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key) != 1 ||
+        EVP_DigestSign(context.get(), nullptr, &size, bytes, data.size()) != 1)
+        return Fail(error, "cannot sign");
+    std::string out(size, '\0');
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(&out[0]), &size, bytes,
+                       data.size()) != 1 ||
+        size != kSignatureSize)
+        return Fail(error, "cannot sign");
+    *signature = out;
+    return true;
+}
+
 } // namespace
 
 bool SigningAvailable() {
@@ -155,24 +200,19 @@ bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* erro
                     const std::string& passphrase) {
     bool isPrivate = false;
     const Owned<EVP_PKEY> key = ReadKey(pem, &isPrivate, error, passphrase);
-    if (!key) return false;
-    BIGNUM* n = nullptr;
-    BIGNUM* e = nullptr;
-    EVP_PKEY_get_bn_param(key.get(), OSSL_PKEY_PARAM_RSA_N, &n);
-    EVP_PKEY_get_bn_param(key.get(), OSSL_PKEY_PARAM_RSA_E, &e);
-    const Owned<BIGNUM> modulus(n), exponent(e);
-    std::string blob(kKeyBlobSize, '\0');
-    static const unsigned char kHead[kBlobHeadSize] = {
-        0x06, 0x02, 0x00, 0x00, 0x00, 0xA4, 0x00, 0x00, 'R', 'S', 'A', '1', 0x00, 0x0C, 0x00, 0x00};
-    blob.replace(0, kBlobHeadSize, reinterpret_cast<const char*>(kHead), kBlobHeadSize);
-    auto* bytes = reinterpret_cast<unsigned char*>(&blob[0]);
-    if (!modulus || !exponent || BN_num_bytes(exponent.get()) > int(kExponentSize) ||
-        BN_bn2lebinpad(exponent.get(), bytes + kBlobHeadSize, int(kExponentSize)) < 0 ||
-        BN_bn2lebinpad(modulus.get(), bytes + kBlobHeadSize + kExponentSize,
-                       int(kKeyBlobSize - kBlobHeadSize - kExponentSize)) < 0)
-        return Fail(error, "cannot read the key's modulus and exponent");
-    *item = BytesToHex(blob);
-    return !PublisherKeyBlob(*item).empty() || Fail(error, "the key does not fit a key item");
+    return key && KeyItemOf(key.get(), item, error);
+}
+
+bool KeyItemFromToken(const std::string& uri, const std::string& pin, std::string* item,
+                      std::string* error) {
+    // The public key needs no PIN; a token that keeps only the private
+    // object (with its public parts) is asked for that.
+    TokenKey publicKey, privateKey;
+    std::string ignored;
+    EVP_PKEY* key = publicKey.Open(uri, pin, false, &ignored) ? publicKey.Key()
+                    : privateKey.Open(uri, pin, true, error)  ? privateKey.Key()
+                                                              : nullptr;
+    return key && IsSigningKey(key, error) && KeyItemOf(key, item, error);
 }
 
 bool SignWithPem(const std::string& privatePem, const std::string& data, std::string* signature,
@@ -181,20 +221,14 @@ bool SignWithPem(const std::string& privatePem, const std::string& data, std::st
     const Owned<EVP_PKEY> key = ReadKey(privatePem, &isPrivate, error, passphrase);
     if (!key) return false;
     if (!isPrivate) return Fail(error, "signing needs the private key, not the public one");
-    Owned<EVP_MD_CTX> context(EVP_MD_CTX_new());
-    size_t size = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    if (!context ||
-        EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), nullptr, &size, bytes, data.size()) != 1)
-        return Fail(error, "cannot sign");
-    std::string out(size, '\0');
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(&out[0]), &size, bytes,
-                       data.size()) != 1 ||
-        size != kSignatureSize)
-        return Fail(error, "cannot sign");
-    *signature = out;
-    return true;
+    return SignWith(key.get(), data, signature, error);
+}
+
+bool SignWithToken(const std::string& uri, const std::string& pin, const std::string& data,
+                   std::string* signature, std::string* error) {
+    TokenKey key;
+    return key.Open(uri, pin, true, error) && IsSigningKey(key.Key(), error) &&
+           SignWith(key.Key(), data, signature, error);
 }
 
 std::string Sha256Of(const std::string& data) {

@@ -30,6 +30,15 @@ bool SignWithPem(const std::string&, const std::string&, std::string*, std::stri
     return Unavailable(error);
 }
 
+bool KeyItemFromToken(const std::string&, const std::string&, std::string*, std::string* error) {
+    return Unavailable(error);
+}
+
+bool SignWithToken(const std::string&, const std::string&, const std::string&, std::string*,
+                   std::string* error) {
+    return Unavailable(error);
+}
+
 std::string Sha256Of(const std::string&) {
     return std::string();
 }

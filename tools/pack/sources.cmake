@@ -39,5 +39,5 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/pack/options.cpp PROPERTIE
 
 # Keys and signatures: OpenSSL's libcrypto natively; the MinGW builder has
 # no crypto library from Debian and says so.
-set(ZELKOR_PACK_CRYPTO_NATIVE tools/pack/signing_openssl.cpp)
+set(ZELKOR_PACK_CRYPTO_NATIVE tools/pack/signing_openssl.cpp tools/pack/token_key_openssl.cpp)
 set(ZELKOR_PACK_CRYPTO_WIN tools/pack/signing_unavailable.cpp)
