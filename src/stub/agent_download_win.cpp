@@ -19,6 +19,7 @@
 #include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
+#include "util/system_text.h"
 #include "util/trace.h"
 #include "util/whole_file.h"
 #include "util/window_helpers.h"
@@ -53,7 +54,7 @@ void FetchLocal(const Text& source, const Text& target, DownloadKind kind, Text&
         content = ReadFileText(source, kMaxMemoryDownload, 0);
         return;
     }
-    if (size > 0 && !CopyFileA(source.c_str(), target.c_str(), FALSE))
+    if (size > 0 && !PickCall(CopyFileA, CopyFileW)(SystemText(source), SystemText(target), FALSE))
         errorText = source + "<P><P>File not Found!";
 }
 
@@ -137,7 +138,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         if (!SameAgentToken(OwnDescriptor(), target, int(kind))) {
             result = false;
             const Text message = Check404Page(target, Text(), source, kBadTokenError);
-            DeleteFileA(target.c_str());
+            ClearFile(target);
             LogLine("ERROR: %", message);
             AgentErrorBox(message, true);
         }

@@ -15,6 +15,7 @@
 #include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/switches.h"
+#include "util/system_text.h"
 #include "util/text.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
@@ -43,7 +44,7 @@ void CreateAndRun_X_Exe() {
         LogLine("Wait % SEC", IntToText(wait));
         if (wait > 0) WaitPumping(DWORD(Min64(wait, 86400) * 1000), 0);
         const Text copyPath = CopyPath();
-        CopyFileA(ProgramPath().c_str(), copyPath.c_str(), FALSE);
+        PickCall(CopyFileA, CopyFileW)(SystemText(ProgramPath()), SystemText(copyPath), FALSE);
         LogLine("Create X_ File ");
         const Text args =
             ResidentCopyArgs(GetSwitchValue("/TRANSIENT="), GetSwitchValue("/DELAY="));
