@@ -82,8 +82,8 @@ TEST_F(PackDescriptors, InfoReadsBackThroughTheAgentsReaders) {
 TEST_F(PackDescriptors, OriginalReadsBackThroughTheAgentsReaders) {
     const std::string original = Path("Editor.original");
     ASSERT_EQ(Pack({"original", "--out", original, "--version", "2147483647", "--probe-interval",
-                    "-1", "--reask-interval", "9000000000", "--text", "s16=Done <P>now",
-                    "--font-size", "12", "--target-dir", "C:\\Prog"}),
+                    "-1", "--reask-interval", "9000000000", "--text", "s16=Done <P>now", "--text",
+                    "s25=Setup is busy", "--font-size", "12", "--target-dir", "C:\\Prog"}),
               0)
         << err_;
     IniText file(Slurp(original));
@@ -92,6 +92,7 @@ TEST_F(PackDescriptors, OriginalReadsBackThroughTheAgentsReaders) {
     EXPECT_EQ(d.ProbeSecondsInterval(), -1);
     EXPECT_EQ(d.ReAskSecondsInterval(), 9000000000);
     EXPECT_EQ(d.GetAUText("s16", ""), "Done <P>now");
+    EXPECT_EQ(d.GetAUText("s25", ""), "Setup is busy");
     EXPECT_EQ(d.FontSize(), 12);
     EXPECT_EQ(d.TargetDir(), "C:\\Prog");
     EXPECT_EQ(d.FontName(), "Tahoma");

@@ -145,6 +145,12 @@ TEST_F(Publisher, AnInstallerRunsExactlyOneEntry) {
         << error_;
     EXPECT_NE(out.find("wrote " + Path("web.exe") + " ("), std::string::npos) << out;
     EXPECT_NE(out.find(" bytes), a web installer\n"), std::string::npos) << out;
+    // What it risks: it takes what another user planted where it looks.
+    ASSERT_EQ(Run({"inspect", Path("web.exe")}, &out), 0) << error_;
+    EXPECT_NE(out.find("Unsigned: this web installer takes any full installer with its token"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("(beside it, a shared temporary folder)"), std::string::npos) << out;
     ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("agent.exe"),
                    "--auto-update-prog", "--agent-name", "agent.exe", "--unsigned"},
                   &out),

@@ -32,7 +32,7 @@ const char* const kShutDownMethods[][2] = {
 
 const char* const kTextKeys[] = {"s2",  "s3",  "s4",  "s5",  "s11", "s12", "s13",
                                  "s14", "s15", "s16", "s17", "s21", "s22", "s23",
-                                 "s24", "s31", "s32", "s33", "s34", "s35"};
+                                 "s24", "s25", "s31", "s32", "s33", "s34", "s35"};
 
 // The agent's texts that have no built-in wording: an installed descriptor
 // without them shows empty questions and notices.
@@ -151,7 +151,7 @@ name of --info-file cut before its first "." plus ".original").
   --reask-interval SECONDS  "ReAskSecondsInterval": when an offered update
                             may be offered again (0: never by time)
   --text KEY=TEXT           a text of the agent ("AutoUpdate" section): s2,
-                            s3, s4, s5, s11 to s17, s21 to s24, s31 to s35;
+                            s3, s4, s5, s11 to s17, s21 to s25, s31 to s35;
                             repeat for more. s2, s11 to s17 and s21 to s24
                             have no built-in wording: those not given are
                             written in English (inspect shows them), and
@@ -344,7 +344,7 @@ std::vector<Rule> OriginalRules(DescriptorOptions& o) {
                  }
              }
              return Fail(error, "expects KEY=TEXT with KEY one of s2, s3, s4, s5, s11 to s17, "
-                                "s21 to s24, s31 to s35");
+                                "s21 to s25, s31 to s35");
          }},
     };
 }

@@ -576,7 +576,8 @@ std::string SigningReport(const TGFileInfo& info) {
     if (info.WebInstaller() && info.GetWebPublisherKey().empty() &&
         info.GetWebSetupDigest().empty())
         report += "Unsigned: this web installer takes any full installer with its token: "
-                  "anyone who can change the download can run code\n";
+                  "anyone who can change the download, or put a file where it looks for one "
+                  "(beside it, a shared temporary folder), can run code\n";
     return report;
 }
 
