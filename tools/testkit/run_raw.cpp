@@ -12,32 +12,30 @@
 //
 // The program runs in a job that is killed when this runner is: a test that
 // gives up kills the runner, and no window of the program may outlive it.
-// Everything goes through the wide functions: a path in any script reaches
-// the program as the test wrote it, whatever the ANSI code page.
 #include <windows.h>
 
 #include <string>
 
 namespace {
 
-std::wstring Variable(const wchar_t* name) {
-    static wchar_t buffer[32768];
-    const DWORD length = GetEnvironmentVariableW(name, buffer, 32768);
-    if (length == 0 || length >= 32768) return std::wstring();
-    return std::wstring(buffer, length);
+std::string Variable(const char* name) {
+    char buffer[32768];
+    const DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer) return std::string();
+    return std::string(buffer, length);
 }
 
-void WriteExitFile(const std::wstring& path, const std::string& text) {
+void WriteExitFile(const std::string& path, const std::string& text) {
     if (path.empty()) return;
     // Written beside and renamed into place: a reader never sees half of it.
-    const std::wstring partial = path + L".part";
-    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const std::string partial = path + ".part";
+    HANDLE file = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(file);
-    MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 std::string Decimal(DWORD value) {
@@ -60,27 +58,27 @@ void SetKillOnClose(HANDLE job, bool kill) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    std::wstring commandLine = Variable(L"ZELKOR_RAW_COMMAND_LINE");
-    const std::wstring exitFile = Variable(L"ZELKOR_RAW_EXIT_FILE");
+    std::string commandLine = Variable("ZELKOR_RAW_COMMAND_LINE");
+    const std::string exitFile = Variable("ZELKOR_RAW_EXIT_FILE");
     if (commandLine.empty()) return 2;
-    const std::wstring temp = Variable(L"ZELKOR_RAW_TMP");
+    const std::string temp = Variable("ZELKOR_RAW_TMP");
     if (!temp.empty()) {
-        SetEnvironmentVariableW(L"TMP", temp.c_str());
-        SetEnvironmentVariableW(L"TEMP", temp.c_str());
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        SetEnvironmentVariableA("TEMP", temp.c_str());
     }
-    std::wstring desktop = Variable(L"ZELKOR_RAW_DESKTOP");
+    std::string desktop = Variable("ZELKOR_RAW_DESKTOP");
     // The runner's own settings must not reach the program.
-    for (const wchar_t* name : {L"ZELKOR_RAW_COMMAND_LINE", L"ZELKOR_RAW_EXIT_FILE",
-                                L"ZELKOR_RAW_TMP", L"ZELKOR_RAW_DESKTOP"})
-        SetEnvironmentVariableW(name, nullptr);
+    for (const char* name : {"ZELKOR_RAW_COMMAND_LINE", "ZELKOR_RAW_EXIT_FILE", "ZELKOR_RAW_TMP",
+                             "ZELKOR_RAW_DESKTOP"})
+        SetEnvironmentVariableA(name, nullptr);
 
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
     if (job) SetKillOnClose(job, true);
-    STARTUPINFOW startup{};
+    STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     if (!desktop.empty()) startup.lpDesktop = &desktop[0];
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                         nullptr, nullptr, &startup, &process)) {
         WriteExitFile(exitFile, "start-failed");
         return 3;
