@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "util/path_calls.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -37,8 +38,8 @@ class WinFileSource : public ByteSource {
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
     if (path.empty()) return nullptr;
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(OpenPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL));
     if (!file) return nullptr;
     return std::unique_ptr<ByteSource>(new WinFileSource(static_cast<FileHandle&&>(file)));
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "util/path_calls.h"
+
 namespace zelkor {
 namespace {
 
@@ -99,8 +101,7 @@ SignatureCheck PlatformVerify(const Text& keyBlob, const Text& data, const Text&
 }
 
 HeldFile::HeldFile(const Text& path)
-    : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    : file_(OpenPath(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) {}
 
 Text HeldFile::Sha256() {
     Sha256Hash hash;

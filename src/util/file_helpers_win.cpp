@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "util/path_calls.h"
 #include "util/path_text.h"
+#include "util/system_text.h"
 #include "util/system_library.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
@@ -29,8 +31,8 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
     static ExtendedFreeSpace state;
     if (!state.tested) {
         state.tested = true;
-        state.call = reinterpret_cast<FreeSpaceExCall>(
-            GetProcFromLibrary(kKernel32Name, "GetDiskFreeSpaceExA"));
+        state.call = reinterpret_cast<FreeSpaceExCall>(GetProcFromLibrary(
+            kKernel32Name, UsesWideCalls() ? "GetDiskFreeSpaceExW" : "GetDiskFreeSpaceExA"));
     }
     return state.call;
 }
@@ -42,13 +44,13 @@ FreeSpaceExCall ExtendedFreeSpaceCall() {
 FileHandle OpenForWrite(const Text& path, FileWrite how) {
     FileHandle file;
     if (how != FileWrite::AppendExisting)
-        file.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               how == FileWrite::Replace ? CREATE_ALWAYS : CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.Reset(OpenPath(path, GENERIC_READ | GENERIC_WRITE, 0,
+                            how == FileWrite::Replace ? CREATE_ALWAYS : CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL));
     if (how == FileWrite::AppendExisting ||
         (how == FileWrite::Append && !file && GetLastError() == ERROR_FILE_EXISTS))
-        file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.Reset(
+            OpenPath(path, GENERIC_WRITE, kShareReadWrite, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (file && (how == FileWrite::Append || how == FileWrite::AppendExisting))
         FileSeek64(file.Get(), 0, FILE_END);
     return file;
@@ -81,8 +83,8 @@ Text WithoutTrailingSeparators(Text path) {
     return path;
 }
 
-bool IsDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+bool IsDotEntry(const Text& name) {
+    return name == "." || name == "..";
 }
 
 void TraceDevice(const char* step, const Text& device, HANDLE handle) {
@@ -115,16 +117,14 @@ int64_t GetFileSize64(void* handle) {
 }
 
 int64_t FileSizeByName(const Text& path) {
-    WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA(path.c_str(), &found));
-    if (!find) return 0;
-    return int64_t((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+    const FolderListing found(path);
+    return found ? found.Size() : 0;
 }
 
 Text ReadFileText(const Text& path, int64_t maximumLength, int64_t offset) {
     if (!FileExists(path)) return Text();
-    const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, kShareReadWrite, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle file(
+        OpenPath(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!file) return Text();
     const int64_t size = GetFileSize64(file.Get());
     int64_t count = size - offset;
@@ -158,8 +158,9 @@ bool AppendFileText(const Text& path, const Text& text, uint32_t dosDate) {
 double DiskFree(const Text& path) {
     const FreeSpaceExCall extended = ExtendedFreeSpaceCall();
     Text root;
-    const char* rootArgument =
-        DiskFreeRoot(path, extended != nullptr, root) ? root.c_str() : nullptr;
+    const bool hasRoot = DiskFreeRoot(path, extended != nullptr, root);
+    const SystemText systemRoot(root);
+    const char* rootArgument = hasRoot ? static_cast<const char*>(systemRoot) : nullptr;
     if (extended) {
         ULARGE_INTEGER available;
         ULARGE_INTEGER total;
@@ -171,25 +172,24 @@ double DiskFree(const Text& path) {
     DWORD bytesPerSector = 0;
     DWORD freeClusters = 0;
     DWORD totalClusters = 0;
-    if (!GetDiskFreeSpaceA(rootArgument, &sectorsPerCluster, &bytesPerSector, &freeClusters,
-                           &totalClusters))
+    if (!PickCall(GetDiskFreeSpaceA, GetDiskFreeSpaceW)(
+            rootArgument, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
         return -1;
     return double(uint32_t(sectorsPerCluster * bytesPerSector)) * double(freeClusters);
 }
 
 bool DeleteFiles(const Text& mask, bool clearAttributes) {
     const Text folder = FileFolderPart(mask);
-    WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA(mask.c_str(), &found));
-    if (!find) return false;
+    FolderListing found(mask);
+    if (!found) return false;
     bool matched = false;
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (found.Attributes() & FILE_ATTRIBUTE_DIRECTORY) continue;
         matched = true;
-        const Text name = folder + found.cFileName;
-        if (clearAttributes) SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(name.c_str());
-    } while (FindNextFileA(find.Get(), &found));
+        const Text name = folder + found.Name();
+        if (clearAttributes) SetPathAttributes(name, FILE_ATTRIBUTE_NORMAL);
+        DeletePath(name);
+    } while (found.Next());
     return matched;
 }
 
@@ -199,12 +199,11 @@ bool RemoveDirTree(const Text& folder, bool clearAttributes) {
     // Held while it is emptied, not shared for deletion: it can be neither
     // renamed nor replaced by a link meanwhile, so the names below it stay
     // those of what was checked here, each subfolder pinned in turn.
-    FileHandle pin(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, kShareReadWrite, nullptr,
-                               OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileHandle pin(OpenPath(folder, FILE_READ_ATTRIBUTES, kShareReadWrite, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
     // A link shows by its handle, or under Wine by its name alone.
     BY_HANDLE_FILE_INFORMATION information;
-    DWORD own = GetFileAttributesA(folder.c_str());
+    DWORD own = PathAttributes(folder);
     if (own != INVALID_FILE_ATTRIBUTES && pin &&
         GetFileInformationByHandle(pin.Get(), &information))
         own |= information.dwFileAttributes;
@@ -213,23 +212,22 @@ bool RemoveDirTree(const Text& folder, bool clearAttributes) {
     if (own != INVALID_FILE_ATTRIBUTES && !(own & FILE_ATTRIBUTE_REPARSE_POINT)) {
         const Text prefix = WithoutTrailingSeparators(folder) + "\\";
         DeleteFiles(prefix + "*.*", clearAttributes);
-        WIN32_FIND_DATAA found;
-        const FindHandle find(FindFirstFileA((prefix + "*.*").c_str(), &found));
-        if (find) {
+        FolderListing found(prefix + "*.*");
+        if (found) {
             do {
-                const DWORD attributes = found.dwFileAttributes;
+                const DWORD attributes = found.Attributes();
+                const Text name = found.Name();
                 if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
                     (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ||
-                    IsDotEntry(found.cFileName))
+                    IsDotEntry(name))
                     continue;
-                const Text child = prefix + found.cFileName;
-                RemoveDirTree(child, clearAttributes);
-            } while (FindNextFileA(find.Get(), &found));
+                RemoveDirTree(prefix + name, clearAttributes);
+            } while (found.Next());
         }
     }
     pin.Reset();
     // Only an empty folder, or a link as a link, goes.
-    RemoveDirectoryA(folder.c_str());
+    RemoveFolderPath(folder);
     return existed && !FolderExists(folder);
 }
 
@@ -255,18 +253,18 @@ bool EjectCD(const Text& path) {
 }
 
 bool ClearFile(const Text& path) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    SetPathAttributes(path, FILE_ATTRIBUTE_NORMAL);
+    DeletePath(path);
     return !FileExists(path);
 }
 
 bool FileExists(const Text& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = PathAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const Text& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = PathAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -277,17 +275,18 @@ bool ForceDirectories(const Text& folder) {
     const Text parent = WithoutTrailingSeparators(FileFolderPart(path));
     // A drive ("C:") or the end of a relative path needs no creating.
     if (!parent.empty() && parent.back() != ':') ForceDirectories(parent);
-    CreateDirectoryA(path.c_str(), nullptr);
+    CreateFolderPath(path);
     return FolderExists(path);
 }
 
 uint32_t FileDosDateTime(const Text& path) {
-    WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA(path.c_str(), &found));
+    const FolderListing found(path);
     FILETIME local;
     WORD date = 0;
     WORD time = 0;
-    if (!find || !FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) ||
+    if (!found ||
+        !FileTimeToLocalFileTime(
+            &static_cast<const WIN32_FIND_DATAA*>(found.Data())->ftLastWriteTime, &local) ||
         !FileTimeToDosDateTime(&local, &date, &time))
         return 0;
     return uint32_t(date) << 16 | time;

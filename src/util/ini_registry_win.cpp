@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "util/switches.h"
+#include "util/system_text.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -21,12 +22,17 @@ HKEY RootKey(uint32_t root) {
 
 using NameQuery = BOOL(WINAPI*)(LPSTR, LPDWORD);
 
-Text QueryName(NameQuery query) {
-    char name[kNameBufferSize];
-    DWORD size = kNameBufferSize;
-    if (!query(name, &size)) return Text();
-    name[kNameBufferSize - 1] = '\0';
-    return TrimControl(name);
+// A text the wide call returned, `bytes` long, as a program text.
+Text FromSystem(const Text& data, size_t bytes) {
+    if (!UsesWideCalls()) return data.substr(0, bytes);
+    return TextFromWide(reinterpret_cast<const wchar_t*>(data.data()), int(bytes / 2));
+}
+
+template <typename Wide> Text QueryName(NameQuery ansi, Wide wide) {
+    Text name(kNameBufferSize * sizeof(wchar_t), '\0');
+    DWORD size = kNameBufferSize - 1;
+    if (!PickCall(ansi, wide)(&name[0], &size)) return Text();
+    return TrimControl(FromSystem(name, name.size()).c_str());
 }
 
 } // namespace
@@ -34,28 +40,33 @@ Text QueryName(NameQuery query) {
 Text RegReadText(const Text& keyPath, const Text& valueName, const Text& defaultValue) {
     const RegistryPath path = SplitRegistryPath(keyPath);
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(RootKey(path.root), path.subKey.c_str(), 0, kRegistryReadAccess, &opened) !=
-        ERROR_SUCCESS)
+    const SystemText subKey(path.subKey);
+    if (PickCall(RegOpenKeyExA, RegOpenKeyExW)(RootKey(path.root), subKey, 0, kRegistryReadAccess,
+                                               &opened) != ERROR_SUCCESS)
         return defaultValue;
     const RegistryKey key(opened);
     Text data(kValueBufferSize, '\0');
     DWORD type = 0;
     DWORD size = kValueBufferSize;
-    if (RegQueryValueExA(key.Get(), valueName.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS ||
+    const SystemText name(valueName);
+    if (PickCall(RegQueryValueExA, RegQueryValueExW)(key.Get(), name, nullptr, &type,
+                                                     reinterpret_cast<BYTE*>(&data[0]),
+                                                     &size) != ERROR_SUCCESS ||
         size > kValueBufferSize)
         return defaultValue;
-    data.resize(size);
-    return ConvertRegistryValue(type, data);
+    const bool isText = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    return ConvertRegistryValue(type, isText ? FromSystem(data, size) : data.substr(0, size));
 }
 
 Text IniReadText(const Text& file, const Text& section, const Text& key, const Text& defaultValue) {
-    Text value(kValueBufferSize, '\0');
-    const DWORD length =
-        GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), &value[0],
-                                 kValueBufferSize, file.c_str());
-    value.resize(length);
-    return value;
+    Text value(kValueBufferSize * sizeof(wchar_t), '\0');
+    const SystemText systemSection(section);
+    const SystemText systemKey(key);
+    const SystemText systemDefault(defaultValue);
+    const SystemText systemFile(file);
+    const DWORD length = PickCall(GetPrivateProfileStringA, GetPrivateProfileStringW)(
+        systemSection, systemKey, systemDefault, &value[0], kValueBufferSize, systemFile);
+    return FromSystem(value, UsesWideCalls() ? length * sizeof(wchar_t) : length);
 }
 
 int64_t IniReadInt(const Text& file, const Text& section, const Text& key, int64_t defaultValue) {
@@ -66,8 +77,12 @@ int64_t IniReadInt(const Text& file, const Text& section, const Text& key, int64
 }
 
 bool IniWriteText(const Text& file, const Text& section, const Text& key, const Text& value) {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
-           0;
+    const SystemText systemSection(section);
+    const SystemText systemKey(key);
+    const SystemText systemValue(value);
+    const SystemText systemFile(file);
+    return PickCall(WritePrivateProfileStringA, WritePrivateProfileStringW)(
+               systemSection, systemKey, systemValue, systemFile) != 0;
 }
 
 bool IniWriteInt(const Text& file, const Text& section, const Text& key, int64_t value) {
@@ -86,11 +101,11 @@ Text WindowsVersionKey() {
 }
 
 Text GetLoggedOnUserName() {
-    return QueryName(GetUserNameA);
+    return QueryName(GetUserNameA, GetUserNameW);
 }
 
 Text GetComputerNameText() {
-    return QueryName(GetComputerNameA);
+    return QueryName(GetComputerNameA, GetComputerNameW);
 }
 
 Text GetRegisteredOwner() {
@@ -105,15 +120,16 @@ Text GetAccountDomain(const Text& account) {
     DWORD sidSize = 0;
     DWORD domainSize = 0;
     SID_NAME_USE use;
-    LookupAccountNameA(nullptr, account.c_str(), nullptr, &sidSize, nullptr, &domainSize, &use);
+    const SystemText name(account);
+    const auto lookup = PickCall(LookupAccountNameA, LookupAccountNameW);
+    lookup(nullptr, name, nullptr, &sidSize, nullptr, &domainSize, &use);
     if (sidSize == 0) return Text();
     std::vector<BYTE> sid(sidSize);
-    Text domain(domainSize + 1, '\0');
+    Text domain((domainSize + 1) * sizeof(wchar_t), '\0');
     DWORD domainLength = domainSize + 1;
-    if (!LookupAccountNameA(nullptr, account.c_str(), sid.data(), &sidSize, &domain[0],
-                            &domainLength, &use))
+    if (!lookup(nullptr, name, sid.data(), &sidSize, &domain[0], &domainLength, &use))
         return Text();
-    return Text(domain.c_str());
+    return FromSystem(domain, UsesWideCalls() ? domainLength * sizeof(wchar_t) : domainLength);
 }
 
 Text GetUserDomain() {

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include "util/system_text.h"
+
 namespace zelkor {
 
+// UTF-8 has no lead byte that a backslash could follow.
 bool IsSystemLeadByte(unsigned char byte) {
-    return IsDBCSLeadByte(byte) != FALSE;
+    return !UsesWideCalls() && IsDBCSLeadByte(byte) != FALSE;
 }
 
 Text SetTrailingBackslash(const Text& path, bool add) {

@@ -2,18 +2,15 @@
 
 #include <windows.h>
 
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/process_info.h"
+#include "util/system_text.h"
 
 namespace zelkor {
 namespace {
 
-constexpr UINT kFolderBufferSize = 256;
-
-// Up to the first NUL; empty when the call failed or the buffer was short.
-Text FolderFromBuffer(const char* buffer, UINT length, bool trailing) {
-    if (length == 0 || length >= kFolderBufferSize) return Text();
-    const Text folder(buffer);
+Text FolderText(const Text& folder, bool trailing) {
     return folder.empty() ? folder : SetTrailingBackslash(folder, trailing);
 }
 
@@ -27,18 +24,27 @@ Text ProgramDir(bool trailing) {
 }
 
 Text WindowsDir(bool trailing) {
-    char buffer[kFolderBufferSize] = {};
-    return FolderFromBuffer(buffer, GetWindowsDirectoryA(buffer, kFolderBufferSize), trailing);
+    return FolderText(TextFromCall([](const char*, void* buffer, unsigned long room) {
+                          return DWORD(PickCall(GetWindowsDirectoryA, GetWindowsDirectoryW)(
+                              static_cast<char*>(buffer), room));
+                      }),
+                      trailing);
 }
 
 Text SystemDir(bool trailing) {
-    char buffer[kFolderBufferSize] = {};
-    return FolderFromBuffer(buffer, GetSystemDirectoryA(buffer, kFolderBufferSize), trailing);
+    return FolderText(TextFromCall([](const char*, void* buffer, unsigned long room) {
+                          return DWORD(PickCall(GetSystemDirectoryA, GetSystemDirectoryW)(
+                              static_cast<char*>(buffer), room));
+                      }),
+                      trailing);
 }
 
 Text TempDir(bool trailing) {
-    char buffer[kFolderBufferSize] = {};
-    return FolderFromBuffer(buffer, GetTempPathA(kFolderBufferSize, buffer), trailing);
+    return FolderText(TextFromCall([](const char*, void* buffer, unsigned long room) {
+                          return PickCall(GetTempPathA, GetTempPathW)(room,
+                                                                      static_cast<char*>(buffer));
+                      }),
+                      trailing);
 }
 
 } // namespace zelkor

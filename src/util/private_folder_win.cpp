@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/system_library.h"
 
@@ -20,7 +21,7 @@ bool CreatePrivateFolder(const Text& path) {
         textToDescriptor("D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", 1,
                          &attributes.lpSecurityDescriptor, nullptr);
     ForceDirectories(FileFolderPart(path));
-    const bool made = CreateDirectoryA(path.c_str(), &attributes) != FALSE;
+    const bool made = CreateFolderPath(path, &attributes);
     LocalFree(attributes.lpSecurityDescriptor);
     return made;
 }

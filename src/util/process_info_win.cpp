@@ -2,17 +2,20 @@
 
 #include <windows.h>
 
+#include "util/path_calls.h"
+#include "util/system_text.h"
+
 namespace zelkor {
 
 Text ProgramPath() {
-    char path[MAX_PATH + 1];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length >= sizeof path) length = 0;
-    return Text(path, length);
+    return TextFromCall([](const char*, void* buffer, unsigned long room) {
+        return PickCall(GetModuleFileNameA, GetModuleFileNameW)(nullptr, static_cast<char*>(buffer),
+                                                                room);
+    });
 }
 
 Text RawCommandLine() {
-    return GetCommandLineA();
+    return UsesWideCalls() ? TextFromWide(GetCommandLineW()) : Text(GetCommandLineA());
 }
 
 unsigned long CurrentProcessId() {

@@ -12,6 +12,7 @@ list(APPEND ZELKOR_LOGIC
   src/util/random_numbers.cpp
   src/util/dates.cpp
   src/util/path_text.cpp
+  src/util/path_calls.cpp
   src/util/developer_mode.cpp
   src/util/error_text.cpp
   src/util/file_helpers.cpp
@@ -28,6 +29,7 @@ list(APPEND ZELKOR_WIN
   src/util/dates_win.cpp
   src/util/path_text_win.cpp
   src/util/system_text_win.cpp
+  src/util/path_calls_win.cpp
   src/util/platform_folders_win.cpp
   src/util/developer_mode_win.cpp
   src/util/error_text_win.cpp

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "util/path_calls.h"
+#include "util/system_text.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -20,10 +22,11 @@ TraceFileState& State() {
     return state;
 }
 
-// The trace is in the ANSI code page; the file is UTF-8 whatever the
+// The trace is in the program's texts; the file is UTF-8 whatever the
 // system's. Where the platform cannot convert (the 95 family), the bytes
 // stay as they are.
 Text Utf8(const Text& ansi) {
+    if (UsesWideCalls()) return ansi;
     const int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
     if (wide <= 0) return ansi;
     Text units(size_t(wide) * sizeof(wchar_t), '\0');
@@ -43,9 +46,8 @@ void WriteLine(const Text& path, const Text& line) {
     const Text text = TraceFileLine(when, now.wMilliseconds, Utf8(line));
     // Append only: each write lands at the end, also between the lines of
     // another process (the spanned-media copy) writing to the same file.
-    const FileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle file(OpenPath(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     DWORD written = 0;
     if (file) WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr);
 }
@@ -56,9 +58,7 @@ void SetTraceFile(const Text& path) {
     TraceFileState& state = State();
     state.path.clear();
     if (path.empty()) return;
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    state.path = length > 0 && length < MAX_PATH ? Text(full, length) : path;
+    state.path = FullPath(path);
 }
 
 void AppendToTraceFile(const Text& piece) {

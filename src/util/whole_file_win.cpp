@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "util/path_calls.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
@@ -10,26 +11,24 @@ bool WriteFileWhole(const Text& path, const Text& data) {
     const Text fresh = path + ".new";
     // What a cut write left there is of no use; only a file made new here
     // is moved into place.
-    DeleteFileA(fresh.c_str());
+    DeletePath(fresh);
     bool written = false;
     {
-        const FileHandle file(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        const FileHandle file(OpenPath(fresh, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
         if (!file) return false;
         DWORD count = 0;
         written = WriteFile(file.Get(), data.data(), DWORD(data.size()), &count, nullptr) &&
                   count == data.size() && FlushFileBuffers(file.Get());
     }
-    if (written && MoveFileExA(fresh.c_str(), path.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (written && MovePath(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     // The Windows 95 family has no MoveFileEx: there the old file goes
     // first, and a reader that comes between finds no file at all.
     if (written && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
-        DeleteFileA(path.c_str());
-        if (MoveFileA(fresh.c_str(), path.c_str())) return true;
+        DeletePath(path);
+        if (MovePath(fresh, path)) return true;
     }
-    DeleteFileA(fresh.c_str());
+    DeletePath(fresh);
     return false;
 }
 

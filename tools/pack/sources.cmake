@@ -30,7 +30,9 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/stub_location.cpp
   tools/pack/signing_commands.cpp
   tools/pack/commands.cpp)
-set(ZELKOR_PACK_MAIN tools/pack/main.cpp)
+# The program alone (not the tests, which link the stub's Win32 layer): its
+# front end, and on Windows how the package reader opens its files.
+set(ZELKOR_PACK_MAIN tools/pack/main.cpp tools/pack/path_open.cpp)
 # zelkor-pack --version tells the project's version.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/pack/options.cpp PROPERTIES
   COMPILE_DEFINITIONS "ZELKOR_PACK_VERSION=\"${PROJECT_VERSION}\"")
