@@ -12,9 +12,9 @@
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/process_info.h"
-#include "util/system_text.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
@@ -26,32 +26,26 @@ namespace {
 // Goes through the partial files of the target and deletes them (`remove`)
 // or returns the largest with bytes in it (empty when there is none).
 // Windows wildcards let "setup.exe.*" match "setup.exe" itself; only names
-// of the partial form count. The wide and the ANSI find data agree up to the
-// name, which is read in the form the chosen call wrote.
+// of the partial form count.
 Text WalkPartialFiles(const Text& target, bool remove) {
     const Text folder = FileFolderPart(target);
     const Text targetName = target.substr(folder.size());
-    WIN32_FIND_DATAW found;
-    auto* const asAnsi = reinterpret_cast<WIN32_FIND_DATAA*>(&found);
-    const FindHandle find(
-        PickCall(FindFirstFileA, FindFirstFileW)(SystemText(StalePartialMask(target)), asAnsi));
+    FolderListing found(StalePartialMask(target));
     Text largest;
-    uint64_t largestSize = 0;
-    if (!find) return largest;
+    int64_t largestSize = 0;
+    if (!found) return largest;
     do {
-        const Text path =
-            folder + (UsesWideCalls() ? TextFromWide(found.cFileName) : Text(asAnsi->cFileName));
-        const uint64_t size = uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            !IsPartialFileNameOf(path.substr(folder.size()), targetName))
+        const Text name = found.Name();
+        if ((found.Attributes() & FILE_ATTRIBUTE_DIRECTORY) ||
+            !IsPartialFileNameOf(name, targetName))
             continue;
         if (remove) {
-            ClearFile(path);
-        } else if (size > largestSize) {
-            largest = path;
-            largestSize = size;
+            ClearFile(folder + name);
+        } else if (found.Size() > largestSize) {
+            largest = folder + name;
+            largestSize = found.Size();
         }
-    } while (PickCall(FindNextFileA, FindNextFileW)(find.Get(), asAnsi));
+    } while (found.Next());
     return largest;
 }
 
@@ -137,9 +131,8 @@ class PartialFileWriter {
     explicit PartialFileWriter(const Text& path) : path_(path) {}
     bool Append(const char* bytes, DWORD count) {
         if (!file_) {
-            file_.Reset(PickCall(CreateFileA, CreateFileW)(SystemText(path_), GENERIC_WRITE,
-                                                           FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+            file_.Reset(OpenPath(path_, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL));
             if (file_ && FileSeek64(file_.Get(), 0, FILE_END) < 0) file_.Reset();
             if (!file_) return false;
         }
@@ -223,7 +216,7 @@ Text TransferBody(const Transfer& transfer, Answer& answer, HWND window) {
     // Also after an abort: the last chunk may have completed the file.
     if (!partial.empty() && FileSizeByName(partial) == size) {
         ClearFile(transfer.target);
-        PickCall(MoveFileA, MoveFileW)(SystemText(partial), SystemText(transfer.target));
+        MovePath(partial, transfer.target);
     }
     return error;
 }

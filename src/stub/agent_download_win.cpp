@@ -15,11 +15,11 @@
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/run_control.h"
-#include "util/system_text.h"
 #include "util/trace.h"
 #include "util/whole_file.h"
 #include "util/window_helpers.h"
@@ -54,8 +54,7 @@ void FetchLocal(const Text& source, const Text& target, DownloadKind kind, Text&
         content = ReadFileText(source, kMaxMemoryDownload, 0);
         return;
     }
-    if (size > 0 && !PickCall(CopyFileA, CopyFileW)(SystemText(source), SystemText(target), FALSE))
-        errorText = source + "<P><P>File not Found!";
+    if (size > 0 && !CopyPath(source, target, false)) errorText = source + "<P><P>File not Found!";
 }
 
 } // namespace

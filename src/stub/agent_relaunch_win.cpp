@@ -11,11 +11,11 @@
 #include "update/process_analyzer.h"
 #include "util/file_helpers.h"
 #include "util/numbers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/switches.h"
-#include "util/system_text.h"
 #include "util/text.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
@@ -44,7 +44,7 @@ void CreateAndRun_X_Exe() {
         LogLine("Wait % SEC", IntToText(wait));
         if (wait > 0) WaitPumping(DWORD(Min64(wait, 86400) * 1000), 0);
         const Text copyPath = CopyPath();
-        PickCall(CopyFileA, CopyFileW)(SystemText(ProgramPath()), SystemText(copyPath), FALSE);
+        CopyPath(ProgramPath(), copyPath, false);
         LogLine("Create X_ File ");
         const Text args =
             ResidentCopyArgs(GetSwitchValue("/TRANSIENT="), GetSwitchValue("/DELAY="));

@@ -7,6 +7,7 @@
 
 #include "package/file_info.h"
 #include "util/ini_registry.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/system_library.h"
 #include "util/system_text.h"
@@ -29,16 +30,6 @@ using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
 
 template <typename Fn> Fn Bound(const char* library, const char* name) {
     return reinterpret_cast<Fn>(GetProcFromLibrary(library, name));
-}
-
-// Empty when the file has no short form.
-Text ShortPathOf(const Text& path) {
-    wchar_t buffer[MAX_PATH + 1];
-    auto* const ansi = reinterpret_cast<char*>(buffer);
-    const DWORD length =
-        PickCall(GetShortPathNameA, GetShortPathNameW)(SystemText(path), ansi, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return Text();
-    return UsesWideCalls() ? TextFromWide(buffer, int(length)) : Text(ansi, length);
 }
 
 // Every process identifier, or none when PSAPI is missing. A plain buffer:
@@ -82,7 +73,7 @@ uint32_t FindWithPsapi(const Text& wanted, const Text& wantedShort, bool byPathO
         // The module's base name is the file name of its path.
         const Text exePath = TextFromWide(path);
         if (ProcessMatches(wanted, wantedShort, exePath,
-                           byPathOnly ? Text() : FileNamePart(exePath), ShortPathOf(exePath)))
+                           byPathOnly ? Text() : FileNamePart(exePath), ShortPath(exePath)))
             return ids[i - 1];
     }
     return 0;
@@ -103,7 +94,7 @@ uint32_t FindWithToolHelp(const Text& wanted, const Text& wantedShort, bool byPa
         entry.szExeFile[MAX_PATH - 1] = '\0';
         const Text path = entry.szExeFile;
         if (ProcessMatches(wanted, wantedShort, path, byPathOnly ? Text() : FileNamePart(path),
-                           ShortPathOf(path)))
+                           ShortPath(path)))
             found = entry.th32ProcessID; // the last match of the snapshot
         entry.dwSize = sizeof entry;
     }
@@ -143,7 +134,7 @@ bool ProcessIdListed(DWORD id) {
 
 uint32_t FindProcessId(const Text& program, bool byPathOnly, ProcessEnumeration method) {
     if (program.empty()) return 0;
-    const Text wantedShort = ShortPathOf(program);
+    const Text wantedShort = ShortPath(program);
     if (method == ProcessEnumeration::Automatic)
         method = IsWindowsNT() ? ProcessEnumeration::Psapi : ProcessEnumeration::ToolHelp;
     return method == ProcessEnumeration::Psapi ? FindWithPsapi(program, wantedShort, byPathOnly)
