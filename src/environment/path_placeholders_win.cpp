@@ -6,10 +6,12 @@
 #include "package/file_info.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/process_info.h"
 #include "util/switches.h"
+#include "util/system_text.h"
 
 namespace zelkor {
 namespace {
@@ -103,14 +105,9 @@ class PlatformPlaceholders final : public PlaceholderSource {
         char name[80];
         const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1 + (month - 1),
                                           name, sizeof name);
-        return length > 1 ? Text(name) : Text();
+        return length > 1 ? TextFromCodePage(name, 0) : Text();
     }
-    Text FullPath(const Text& path) override {
-        char buffer[MAX_PATH + 1];
-        char* filePart = nullptr;
-        const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
-        return length > 0 && length < sizeof buffer ? Text(buffer, length) : path;
-    }
+    Text FullPath(const Text& path) override { return zelkor::FullPath(path); }
 };
 
 } // namespace

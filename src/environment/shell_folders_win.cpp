@@ -4,9 +4,11 @@
 
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/system_library.h"
+#include "util/system_text.h"
 
 namespace zelkor {
 namespace {
@@ -29,21 +31,19 @@ class PlatformShell final : public ShellQueries {
 } // namespace
 
 Text GetSpecialFolderPath(int folderId) {
-    const auto entry = reinterpret_cast<SpecialFolderPathA>(
-        GetProcFromLibrary("shell32.dll", "SHGetSpecialFolderPathA"));
-    char buffer[kPathBufferSize] = {};
-    if (!entry || !entry(nullptr, buffer, folderId, FALSE)) return Text();
-    buffer[kPathBufferSize - 1] = '\0';
-    return Text(buffer);
+    const auto entry = reinterpret_cast<SpecialFolderPathA>(GetProcFromLibrary(
+        "shell32.dll", UsesWideCalls() ? "SHGetSpecialFolderPathW" : "SHGetSpecialFolderPathA"));
+    Text buffer(kPathBufferSize * sizeof(wchar_t), '\0');
+    if (!entry || !entry(nullptr, &buffer[0], folderId, FALSE)) return Text();
+    return TextFromBuffer(buffer);
 }
 
 Text GetShFolderPath(int folderId) {
-    const auto entry =
-        reinterpret_cast<FolderPathA>(GetProcFromLibrary("SHFolder.dll", "SHGetFolderPathA"));
-    char buffer[kPathBufferSize] = {};
-    if (!entry || entry(nullptr, folderId, nullptr, 0, buffer) != 0) return Text();
-    buffer[kPathBufferSize - 1] = '\0';
-    return Text(buffer);
+    const auto entry = reinterpret_cast<FolderPathA>(GetProcFromLibrary(
+        "SHFolder.dll", UsesWideCalls() ? "SHGetFolderPathW" : "SHGetFolderPathA"));
+    Text buffer(kPathBufferSize * sizeof(wchar_t), '\0');
+    if (!entry || entry(nullptr, folderId, nullptr, 0, &buffer[0]) != 0) return Text();
+    return TextFromBuffer(buffer);
 }
 
 Text GetWindowsDir(bool trailing) {

@@ -33,6 +33,14 @@ bool Expect(const Text& text, size_t& at, char c) {
     return true;
 }
 
+// The unit "bytes", in any case, after blanks.
+bool ReadBytesUnit(const Text& header, size_t& at) {
+    SkipBlanks(header, at);
+    if (!StartsWith("bytes", header.substr(at), true)) return false;
+    at += 5;
+    return true;
+}
+
 } // namespace
 
 Text RangeHeader(int64_t offset) {
@@ -41,9 +49,7 @@ Text RangeHeader(int64_t offset) {
 
 bool ParseContentRange(const Text& header, ContentRange& range) {
     size_t at = 0;
-    SkipBlanks(header, at);
-    if (!StartsWith("bytes", header.substr(at), true)) return false;
-    at += 5;
+    if (!ReadBytesUnit(header, at)) return false;
     if (at >= header.size() || (header[at] != ' ' && header[at] != '\t')) return false;
     SkipBlanks(header, at);
     ContentRange parsed;
@@ -86,10 +92,7 @@ bool CompletesPartialFile(const RangedAnswer& answer, int64_t offset, const Text
     constexpr int kRangeNotSatisfiable = 416;
     const Text& header = answer.contentRange;
     size_t at = 0;
-    SkipBlanks(header, at);
-    if (answer.status != kRangeNotSatisfiable || !StartsWith("bytes", header.substr(at), true))
-        return false;
-    at += 5;
+    if (answer.status != kRangeNotSatisfiable || !ReadBytesUnit(header, at)) return false;
     int64_t total = 0;
     if (!Expect(header, at, '*') || !Expect(header, at, '/') || !ReadNumber(header, at, total))
         return false;

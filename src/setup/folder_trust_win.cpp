@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "util/path_calls.h"
 #include "util/system_library.h"
 #include "util/win_handles.h"
 
@@ -66,7 +67,7 @@ std::vector<AllowedAccess> ReadAllowed(const ACL* list) {
 FolderSecurity ReadFolderSecurity(const Text& path, void* folder) {
     FolderSecurity security;
     BY_HANDLE_FILE_INFORMATION information;
-    const DWORD byName = GetFileAttributesA(path.c_str());
+    const DWORD byName = PathAttributes(path);
     if (byName == INVALID_FILE_ATTRIBUTES || !GetFileInformationByHandle(folder, &information))
         return security;
     security.isLink = (information.dwFileAttributes | byName) & FILE_ATTRIBUTE_REPARSE_POINT;

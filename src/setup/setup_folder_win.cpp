@@ -4,6 +4,7 @@
 
 #include "setup/folder_trust.h"
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/private_folder.h"
@@ -26,20 +27,19 @@ SetupFolderClaim Refused(SetupFolderClaim claim, const char* why, const Text& fo
 // and keeps it. Where nothing could be made at all, the run fails as
 // before, on its first file.
 bool CannotUse(const Text& folder) {
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = PathAttributes(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     const Text prefix = WithTrailingBackslash(folder);
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         !SameTextIgnoreCase(prefix, ProgramDir(true)))
         return true;
-    WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA((prefix + "*").c_str(), &found));
+    FolderListing found(prefix + "*");
     // ".", ".." and the program.
     int entries = 0;
-    if (find) {
+    if (found) {
         do {
             ++entries;
-        } while (FindNextFileA(find.Get(), &found));
+        } while (found.Next());
     }
     return entries != 3;
 }
@@ -51,10 +51,10 @@ bool CannotUse(const Text& folder) {
 // cannot be renamed (a program running in it) is left as it is.
 bool MoveAside(const Text& folder) {
     const Text aside = FillText("%.~%", folder, UIntToText(uint32_t(SystemRandomBits())));
-    if (!MoveFileA(folder.c_str(), aside.c_str())) return false;
-    FileHandle pin(CreateFileA(aside.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!MovePath(folder, aside)) return false;
+    FileHandle pin(OpenPath(aside, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
     if (pin && MayUseFolderNotMadeByRun(ReadFolderSecurity(aside, pin.Get()), CurrentUserSid())) {
         pin.Reset();
         RemoveDirTree(aside, true);
@@ -88,13 +88,13 @@ SetupFolderClaim ClaimSetupFolder(const Text& folder) {
     FileHandle& lock = SetupFolderLock();
     const Text lockPath = folder + ".LCK";
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    lock.Reset(CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_ALWAYS,
-                           FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    lock.Reset(OpenPath(lockPath, GENERIC_WRITE, 0, OPEN_ALWAYS,
+                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, &inherited));
     // Any other failure (a name we may not write) leaves the run unguarded,
     // as before, rather than refused by whoever planted it.
     if (!lock && GetLastError() == ERROR_SHARING_VIOLATION)
         return Refused(SetupFolderClaim::InUse, "in use by another run: ", folder);
-    const DWORD standing = GetFileAttributesA(folder.c_str());
+    const DWORD standing = PathAttributes(folder);
     if (standing != INVALID_FILE_ATTRIBUTES) {
         // Level 2 of spanned media runs from it: emptied but for its program.
         if (SameTextIgnoreCase(WithTrailingBackslash(folder), ProgramDir(true)))
@@ -102,7 +102,7 @@ SetupFolderClaim ClaimSetupFolder(const Text& folder) {
         // A link goes as a link, or stays and is refused below: Wine moves
         // what a link points to, not the link.
         else if (standing & FILE_ATTRIBUTE_REPARSE_POINT)
-            RemoveDirectoryA(folder.c_str());
+            RemoveFolderPath(folder);
         else if (!MoveAside(folder))
             return Refused(SetupFolderClaim::Unusable, "could not be moved aside: ", folder);
     }
@@ -118,9 +118,9 @@ void ReleaseSetupFolder() {
 Text MakeAltTempFolder(const Text& root) {
     const Text folder = FillText("%_%", root, UIntToText(uint32_t(SystemRandomBits())));
     if (!CreatePrivateFolder(folder)) return Text();
-    AltFolderHandle().Reset(CreateFileA(
-        folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    AltFolderHandle().Reset(OpenPath(folder, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
     return folder;
 }
 
@@ -134,7 +134,7 @@ void RemoveAltTempFolder(const Text& folder) {
         RemoveDirTree(folder, true);
     handle.Reset();
     // Only an empty folder, or a link as a link, goes.
-    RemoveDirectoryA(folder.c_str());
+    RemoveFolderPath(folder);
 }
 
 } // namespace zelkor

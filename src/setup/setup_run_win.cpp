@@ -10,11 +10,14 @@
 #include "setup/span_relaunch.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/path_calls.h"
+#include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/private_folder.h"
 #include "util/process_info.h"
 #include "util/random_numbers.h"
 #include "util/switches.h"
+#include "util/system_text.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
@@ -47,6 +50,10 @@ SetupFolders& Folders() {
 constexpr DWORD kEngineDialogGraceMs = 500;
 constexpr DWORD kWindowPollMs = 20;
 
+constexpr char kUnreadablePathMessage[] =
+    "Setup cannot start from this folder: its name has characters of another language than "
+    "this system's, and no short name.\r\n%";
+
 bool IsFixedDrive(char letter) {
     const char root[4] = {letter, ':', '\\', 0};
     return GetDriveTypeA(root) == DRIVE_FIXED;
@@ -72,8 +79,28 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
                        const Text& runEntry, const Text& extraSwitches, bool foreground) {
     const Text programFolder = ProgramDir(true);
     const Text runTag = RunTag(CurrentThreadId());
-    EngineLaunch launch = BuildEngineCommandLine(folder, runEntry, extraSwitches, runTag,
-                                                 ProgramPath(), isAgentProgram);
+    // An engine may read only ANSI texts: every path it is handed has a
+    // form in the system's code page, the short one where the long has none.
+    // A spanned copy hands on the origin it was given.
+    const Text handedOrigin = GetSwitchValueIn(extraSwitches, "/OriginExe=");
+    const Text programPath = handedOrigin.empty() ? ProgramPath() : handedOrigin;
+    const Text origin = PathForAnsiProgram(programPath);
+    EngineLaunch launch = BuildEngineCommandLine(
+        folder, runEntry,
+        handedOrigin.empty() ? extraSwitches : ReplaceAll(extraSwitches, handedOrigin, origin),
+        runTag, origin, isAgentProgram);
+    const Text longEnginePath = launch.enginePath;
+    launch.enginePath = PathForAnsiProgram(longEnginePath);
+    const Text engineFolder = PathForAnsiProgram(folder);
+    if (origin.empty() || launch.enginePath.empty() || engineFolder.empty()) {
+        const Text unreadable = origin.empty() ? programPath : longEnginePath;
+        Trace() << CurrentProcessId() << " No ANSI or short form: " << unreadable << EndLine;
+        ui.TellError(FillText(kUnreadablePathMessage, FileFolderPart(unreadable)), Text(), 0,
+                     Text());
+        RunResult refused;
+        refused.exitCode = kExitSetupFailed;
+        return refused;
+    }
     const Text installedInfo = programFolder + own.GetOriginalFileName();
     // Read before the engine runs: it may rewrite the installed descriptor.
     Text links[kShortcutRuleCount];
@@ -90,7 +117,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     // was started from (a download folder holds anything), and holds the
     // setup folder's lock for as long as it runs.
     const KernelHandle process(
-        RunProgram(launch.enginePath, args, foreground ? SW_SHOW : SW_HIDE, folder, true));
+        RunProgram(launch.enginePath, args, foreground ? SW_SHOW : SW_HIDE, engineFolder, true));
     RunResult result;
     result.platformError = process ? 0 : GetLastError();
     ui.ShowWindow(false);
@@ -118,7 +145,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
                     IniReadText(downloadedInfo, "NewSetup", kShortcutRules[i].removeKey, "0"),
                     links[i]) &&
                 FileExists(links[i]))
-                DeleteFileA(links[i].c_str());
+                DeletePath(links[i]);
     }
     return result;
 }
@@ -216,9 +243,13 @@ void* RunProgram(const Text& program, const Text& arguments, unsigned short show
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = showMode;
     PROCESS_INFORMATION process{};
-    Text line = QuotedCommandLine(program, arguments); // CreateProcessA may write into it
-    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, inheritLock, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+    const SystemText application(program);
+    SystemText line(QuotedCommandLine(program, arguments)); // CreateProcess may write into it
+    const SystemText current(folder);
+    if (!PickCall(CreateProcessA, CreateProcessW)(
+            application, const_cast<char*>(static_cast<const char*>(line)), nullptr, nullptr,
+            inheritLock, 0, nullptr, folder.empty() ? nullptr : static_cast<const char*>(current),
+            &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;

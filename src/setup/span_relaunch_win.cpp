@@ -4,6 +4,7 @@
 #include "setup/setup_run.h"
 #include "setup/span_relaunch.h"
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/platform_folders.h"
 #include "util/private_folder.h"
 #include "util/process_info.h"
@@ -25,9 +26,9 @@ RunResult SpanRelaunch(bool waitForCopy) {
     // program at the copy's name. The copy keeps the original's
     // modification time, so that both levels name the same setup folder.
     const bool made = CreatePrivateFolder(folder);
-    if (made && CopyFileA(programPath.c_str(), copyPath.c_str(), TRUE)) {
+    if (made && CopyPath(programPath, copyPath, true)) {
         // A file copied from a CD is read-only; the copy must remove itself.
-        SetFileAttributesA(copyPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetPathAttributes(copyPath, FILE_ATTRIBUTE_NORMAL);
         const KernelHandle copy(RunProgram(copyPath, args, SW_HIDE));
         if (copy) {
             RunResult started;

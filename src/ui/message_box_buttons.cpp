@@ -1,5 +1,7 @@
 #include "ui/message_box_buttons.h"
 
+#include <algorithm>
+
 #include "ui/message_box_flags.h"
 #include "util/lists.h"
 
@@ -51,10 +53,14 @@ std::vector<BoxButton> ButtonsFor(unsigned flags, const Text& captions) {
     // A set the box does not know still gets a button, so that it can be
     // answered and its timeout has a button to press.
     if (set >= sizeof kButtonSets / sizeof kButtonSets[0]) set = 0;
-    std::vector<BoxButton> buttons;
-    for (int i = 0; i < kButtonSets[set].count; ++i) {
+    // Made at its final size, which the compiler can see is at most three:
+    // growing the list, or a length it cannot bound, would bring the vector's
+    // reallocation code or its length check.
+    std::vector<BoxButton> buttons(std::min<size_t>(kButtonSets[set].count, 3));
+    for (size_t i = 0; i < buttons.size(); ++i) {
         const ButtonKind& kind = kButtonSets[set].kinds[i];
-        buttons.push_back({ListItem(captions, kind.caption, Text()), kind.result});
+        buttons[i].caption = ListItem(captions, kind.caption, Text());
+        buttons[i].result = kind.result;
     }
     return buttons;
 }

@@ -39,6 +39,11 @@ BoxText ParseBoxText(const Text& markup) {
     Text& text = box.text;
     // Searched in step with `text`, so that tags match in any case.
     Text upper = UpperCaseAscii(text);
+    // Each run takes seven characters of tags out of the text, so this many
+    // places hold them all; made at once and cut to the runs found, since
+    // growing the list would bring a copy of the vector's reallocation code.
+    box.boldRuns = std::vector<BoldRun>(text.size() / (kBoldOnSize + kBoldOffSize));
+    size_t runs = 0;
     for (size_t on = upper.find(kBoldOn); on != Text::npos; on = upper.find(kBoldOn)) {
         text.erase(on, kBoldOnSize);
         upper.erase(on, kBoldOnSize);
@@ -48,8 +53,10 @@ BoxText ParseBoxText(const Text& markup) {
         upper.erase(off, kBoldOffSize);
         // The control takes 16-bit positions; a run beyond them is not shown
         // rather than shown somewhere else.
-        if (off <= 0xFFFF) box.boldRuns.push_back({uint16_t(on), uint16_t(off)});
+        if (off <= 0xFFFF && runs < box.boldRuns.size())
+            box.boldRuns[runs++] = {uint16_t(on), uint16_t(off)};
     }
+    box.boldRuns.erase(box.boldRuns.begin() + std::ptrdiff_t(runs), box.boldRuns.end());
     text = ReplaceAllIgnoreCase(text, kBoldOff, Text());
     return box;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/message_box.h"
@@ -283,7 +284,10 @@ HICON LoadBoxIcon(UINT flags, HINSTANCE instance) {
 void CreateButtons(Box& box, HINSTANCE instance) {
     RECT client;
     GetClientRect(box.window, &client);
-    const int count = int(box.buttons.size());
+    // At most three, as ButtonsFor gives them: a bound the compiler sees
+    // spares the list its length check.
+    const int count = int(std::min<size_t>(box.buttons.size(), 3));
+    box.buttonWindows = std::vector<HWND>(size_t(count));
     for (int i = 0; i < count; ++i) {
         const BoxRect place = ButtonRect({client.right, client.bottom}, i, count);
         const HWND button = CreateWindowExA(0, "BUTTON", box.buttons[i].caption.c_str(),
@@ -292,7 +296,7 @@ void CreateButtons(Box& box, HINSTANCE instance) {
                                             box.window, nullptr, instance, nullptr);
         SendMessageA(button, WM_SETFONT, WPARAM(box.font), FALSE);
         SetWindowLongPtrA(button, GWLP_USERDATA, box.buttons[i].result);
-        box.buttonWindows.push_back(button);
+        box.buttonWindows[i] = button;
     }
 }
 

@@ -49,6 +49,10 @@ TEST(MessageBoxText, BoldRunsComeFromMatchedTagsOnly) {
         {"<P>a<B>b</B>", "\r\nab", {{3, 4}}},
         {"a\\\\t<b>b</b>", "a\tb", {{2, 3}}},
         {"<b>x</b>", "x", {{0, 1}}},
+        // Nested tags, and a tag that appears once another is taken out:
+        // more runs than the markup shows tags, up to one per 7 characters.
+        {"<B><B>x</B></B>", "x", {{0, 4}, {0, 1}}},
+        {"<<B>B>x</B>y</B>", "xy", {{1, 4}, {0, 2}}},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.markup);

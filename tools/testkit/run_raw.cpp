@@ -25,6 +25,15 @@ std::string Variable(const char* name) {
     return std::string(buffer, length);
 }
 
+// Read wide: a command line or folder in any script reaches the program
+// unchanged, whatever the system's code page.
+std::wstring WideVariable(const wchar_t* name) {
+    static wchar_t buffer[32768];
+    const DWORD length = GetEnvironmentVariableW(name, buffer, 32768);
+    if (length == 0 || length >= 32768) return std::wstring();
+    return std::wstring(buffer, length);
+}
+
 void WriteExitFile(const std::string& path, const std::string& text) {
     if (path.empty()) return;
     // Written beside and renamed into place: a reader never sees half of it.
@@ -58,15 +67,15 @@ void SetKillOnClose(HANDLE job, bool kill) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    std::string commandLine = Variable("ZELKOR_RAW_COMMAND_LINE");
+    std::wstring commandLine = WideVariable(L"ZELKOR_RAW_COMMAND_LINE");
     const std::string exitFile = Variable("ZELKOR_RAW_EXIT_FILE");
     if (commandLine.empty()) return 2;
-    const std::string temp = Variable("ZELKOR_RAW_TMP");
+    const std::wstring temp = WideVariable(L"ZELKOR_RAW_TMP");
     if (!temp.empty()) {
-        SetEnvironmentVariableA("TMP", temp.c_str());
-        SetEnvironmentVariableA("TEMP", temp.c_str());
+        SetEnvironmentVariableW(L"TMP", temp.c_str());
+        SetEnvironmentVariableW(L"TEMP", temp.c_str());
     }
-    std::string desktop = Variable("ZELKOR_RAW_DESKTOP");
+    std::wstring desktop = WideVariable(L"ZELKOR_RAW_DESKTOP");
     // The runner's own settings must not reach the program.
     for (const char* name : {"ZELKOR_RAW_COMMAND_LINE", "ZELKOR_RAW_EXIT_FILE", "ZELKOR_RAW_TMP",
                              "ZELKOR_RAW_DESKTOP"})
@@ -74,11 +83,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
     if (job) SetKillOnClose(job, true);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!desktop.empty()) startup.lpDesktop = &desktop[0];
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                         nullptr, nullptr, &startup, &process)) {
         WriteExitFile(exitFile, "start-failed");
         return 3;

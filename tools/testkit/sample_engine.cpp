@@ -7,12 +7,15 @@
 //
 // Environment (all optional):
 //   ZELKOR_ENGINE_RECORD    file to append "key=value" lines to: the command
-//                           line, the show state, the folder it runs from
+//                           line, the show state, its path, the folder it
+//                           runs from, each also as read through the wide
+//                           calls (key_w, in UTF-8)
 //   ZELKOR_ENGINE_EXIT      exit code (default 0)
 //   ZELKOR_ENGINE_COMPLETE  "0": leave the completion atom (the run did not
 //                           complete); otherwise it is deleted
 //   ZELKOR_ENGINE_DELAY_MS  wait this long before installing
 //   ZELKOR_ENGINE_SLEEP_MS  stay alive this long before ending
+//   ZELKOR_ENGINE_LIST      "1": record every file beside it, however deep
 //   ZELKOR_ENGINE_DIALOG_MS keep a ".SDialog_Class_Name.<tag>" window open
 //                           this long after the engine process has ended
 // Switch of its own: /InstallTo="folder" copies every file beside the
@@ -45,6 +48,13 @@ void AppendRecord(const std::string& line) {
     CloseHandle(file);
 }
 
+std::string Utf8(const wchar_t* text) {
+    char buffer[4096];
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr);
+    return length > 0 ? std::string(buffer, size_t(length - 1)) : std::string();
+}
+
 std::string Folder(const std::string& path) {
     return path.substr(0, path.rfind('\\'));
 }
@@ -65,6 +75,24 @@ void CopyTree(const std::string& from, const std::string& to, const std::string&
             AppendRecord("installed=" + target);
         }
     } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+// Every file below `folder` (wide, in its "\\?\" form: paths may be
+// longer than MAX_PATH), as "file=<relative path>:<size>".
+void ListTree(const std::wstring& folder, const std::wstring& relative) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListTree(folder + L"\\" + name, path);
+        else
+            AppendRecord("file=" + Utf8(path.c_str()) + ":" + std::to_string(found.nFileSizeLow));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
@@ -112,11 +140,36 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                               ? int(startup.wShowWindow)
                                               : -1));
     AppendRecord("module=" + std::string(modulePath));
+    // The same as a program that reads wide texts sees them, in UTF-8: an
+    // engine that reads only ANSI gets the forms above.
+    wchar_t wideFolder[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, wideFolder);
+    wchar_t wideModule[MAX_PATH];
+    GetModuleFileNameW(nullptr, wideModule, MAX_PATH);
+    AppendRecord("commandline_w=" + Utf8(GetCommandLineW()));
+    AppendRecord("module_w=" + Utf8(wideModule));
+    AppendRecord("folder=" + std::string(currentFolder));
+    AppendRecord("folder_w=" + Utf8(wideFolder));
+    // Whether the installer it was handed is there under that name.
+    const std::string origin = SwitchValue(commandLine, "/OriginExe=");
+    if (!origin.empty())
+        AppendRecord(std::string("origin_found=") +
+                     (GetFileAttributesA(origin.c_str()) != INVALID_FILE_ATTRIBUTES ? "1" : "0"));
 
+    if (Env("ZELKOR_ENGINE_LIST") == "1") {
+        const std::wstring module = wideModule;
+        ListTree(L"\\\\?\\" + module.substr(0, module.rfind(L'\\')), L"");
+    }
     const std::string delayMs = Env("ZELKOR_ENGINE_DELAY_MS");
     if (!delayMs.empty()) Sleep(DWORD(std::atoi(delayMs.c_str())));
     const std::string installTo = SwitchValue(commandLine, "/InstallTo=");
-    if (!installTo.empty()) CopyTree(Folder(modulePath), installTo, modulePath);
+    // Its files lie beside the path it was started by, as an engine that
+    // reads only ANSI texts finds them: Wine names the running program by
+    // its long path even when it was started by its short one.
+    const std::string self = commandLine[0] == '"'
+                                 ? commandLine.substr(1, commandLine.find('"', 1) - 1)
+                                 : commandLine.substr(0, commandLine.find(' '));
+    if (!installTo.empty()) CopyTree(Folder(self), installTo, self);
 
     const std::string tag = SwitchValue(commandLine, "/TH_ID=");
     if (Env("ZELKOR_ENGINE_COMPLETE") != "0" && !tag.empty()) {
