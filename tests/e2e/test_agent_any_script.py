@@ -5,13 +5,16 @@ one on a Cyrillic system): the plain agent starts its "X_" copy there, the
 copy downloads the descriptor and the installer beside itself, closes the
 application by its path, runs the installer, records the new version in its
 ".original", restarts the application and hands over to the new plain
-agent."""
+agent; it shows an inform page that it downloaded beside itself."""
 import os
 import shutil
 import sys
+import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
+import zelkor_gui as gui  # noqa: E402
+import agent_kit as agents  # noqa: E402
 import installer_kit as kit  # noqa: E402
 import script_kit  # noqa: E402
 from update_kit import AGENT, APP, TOKEN, UpdateScenario, fields  # noqa: E402
@@ -78,6 +81,49 @@ class AgentInAnyScript(UpdateScenario):
         self.assertTrue(self.logged('.. PostMessage(WM_DESTROY)'))
         self.assertTrue(z.wait_until(lambda: self.handed_over() and self.resident_runs(), 120,
                                      0.5))
+
+
+class InformPageInAnyScript(unittest.TestCase):
+    agent_name = 'ScrAgent.exe'
+    scenario = 'agent_any_script_inform'
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = gui.Desktop(cls.scenario)
+        cls.desktop.host(cls.agent_name, 'X_' + cls.agent_name)
+
+    def setUp(self):
+        _, _, folder = script_kit.system_of(self)
+        agents.set_up_plain_agent(self, self.scenario, self.agent_name, agent_folder=folder)
+        self.home = os.path.dirname(self.agent)
+        self.original = os.path.join(self.home, 'Editor.original')
+        z.pack('original', '--out', self.original, '--version', '1', '--probe-interval',
+               '86400', '--text', 's35=Get it')
+        self.marker = agents.fake_browser(self.folder)
+        agents.start_clean(self.desktop, self.agent_name)
+
+    def tearDown(self):
+        agents.stop_resident(self.desktop, self.agent)
+        self.server.stop()
+
+    def test_western_system_shows_the_page(self):
+        inform = os.path.join(self.served, 'News.txt')
+        z.pack('token-file', '--token', 'publisher', '--out', inform, '--page-text',
+               'Version 5 is out.')
+        z.pack('info', '--out', os.path.join(self.served, 'Editor.info'), '--version', '5',
+               '--base-url', self.server.url('upd'), '--inform-file', inform,
+               '--inform-url', self.server.url('buy'))
+        with self.desktop.lock():
+            self.assertEqual(z.run(self.agent), 0)
+            dialog = agents.INFORM_DIALOG
+            self.assertTrue(z.wait_until(lambda: self.desktop.exists(dialog), 60))
+            self.assertIn('Version 5 is out.', self.desktop.texts(dialog)['text'])
+            self.assertTrue(self.desktop.press(dialog, 'Get it'))
+            self.assertTrue(z.wait_until(lambda: not self.desktop.exists(dialog), 20))
+        self.assertTrue(z.wait_until(
+            lambda: kit.record_fields(self.original).get('VersionOriginal') == '5', 20))
+        self.assertTrue(os.path.exists(os.path.join(self.home,
+                                                    'X_' + self.agent_name + '.inform')))
 
 
 if __name__ == '__main__':
