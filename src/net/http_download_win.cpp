@@ -12,6 +12,7 @@
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/process_info.h"
 #include "util/trace.h"
@@ -20,43 +21,41 @@
 
 namespace zelkor {
 
-// Windows wildcards let "setup.exe.*" match "setup.exe" itself; only
-// names of the partial form go.
-void DeleteStalePartialFiles(const Text& target) {
+namespace {
+
+// Goes through the partial files of the target and deletes them (`remove`)
+// or returns the largest with bytes in it (empty when there is none).
+// Windows wildcards let "setup.exe.*" match "setup.exe" itself; only names
+// of the partial form count.
+Text WalkPartialFiles(const Text& target, bool remove) {
     const Text folder = FileFolderPart(target);
     const Text targetName = target.substr(folder.size());
-    WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA(StalePartialMask(target).c_str(), &found));
-    if (!find) return;
+    FolderListing found(StalePartialMask(target));
+    Text largest;
+    int64_t largestSize = 0;
+    if (!found) return largest;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            IsPartialFileNameOf(found.cFileName, targetName))
-            DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(find.Get(), &found));
+        const Text name = found.Name();
+        if ((found.Attributes() & FILE_ATTRIBUTE_DIRECTORY) ||
+            !IsPartialFileNameOf(name, targetName))
+            continue;
+        if (remove) {
+            ClearFile(folder + name);
+        } else if (found.Size() > largestSize) {
+            largest = folder + name;
+            largestSize = found.Size();
+        }
+    } while (found.Next());
+    return largest;
+}
+
+} // namespace
+
+void DeleteStalePartialFiles(const Text& target) {
+    WalkPartialFiles(target, true);
 }
 
 namespace {
-
-// The largest partial file of the target left by an earlier attempt; empty
-// when there is none with bytes in it.
-Text EarlierPartialFile(const Text& target) {
-    const Text folder = FileFolderPart(target);
-    const Text targetName = target.substr(folder.size());
-    WIN32_FIND_DATAA found;
-    const FindHandle find(FindFirstFileA(StalePartialMask(target).c_str(), &found));
-    Text largest;
-    uint64_t largestSize = 0;
-    if (!find) return largest;
-    do {
-        const uint64_t size = uint64_t(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && size > largestSize &&
-            IsPartialFileNameOf(found.cFileName, targetName)) {
-            largest = folder + found.cFileName;
-            largestSize = size;
-        }
-    } while (FindNextFileA(find.Get(), &found));
-    return largest;
-}
 
 struct Transfer {
     HINTERNET internet;
@@ -83,7 +82,7 @@ struct Answer {
 // request follows), or taken as the whole file when the server ignored the
 // range.
 bool OpenResumed(const Transfer& transfer, Answer& answer) {
-    const Text earlier = EarlierPartialFile(transfer.target);
+    const Text earlier = WalkPartialFiles(transfer.target, false);
     if (earlier.empty()) return false;
     const int64_t offset = FileSizeByName(earlier);
     UrlRequest ranged;
@@ -132,8 +131,8 @@ class PartialFileWriter {
     explicit PartialFileWriter(const Text& path) : path_(path) {}
     bool Append(const char* bytes, DWORD count) {
         if (!file_) {
-            file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            file_.Reset(OpenPath(path_, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL));
             if (file_ && FileSeek64(file_.Get(), 0, FILE_END) < 0) file_.Reset();
             if (!file_) return false;
         }
@@ -216,8 +215,8 @@ Text TransferBody(const Transfer& transfer, Answer& answer, HWND window) {
         error = DownloadStalledError(transfer.url);
     // Also after an abort: the last chunk may have completed the file.
     if (!partial.empty() && FileSizeByName(partial) == size) {
-        DeleteFileA(transfer.target.c_str());
-        MoveFileA(partial.c_str(), transfer.target.c_str());
+        ClearFile(transfer.target);
+        MovePath(partial, transfer.target);
     }
     return error;
 }

@@ -15,6 +15,7 @@
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "util/file_helpers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/process_info.h"
@@ -53,8 +54,7 @@ void FetchLocal(const Text& source, const Text& target, DownloadKind kind, Text&
         content = ReadFileText(source, kMaxMemoryDownload, 0);
         return;
     }
-    if (size > 0 && !CopyFileA(source.c_str(), target.c_str(), FALSE))
-        errorText = source + "<P><P>File not Found!";
+    if (size > 0 && !CopyPath(source, target, false)) errorText = source + "<P><P>File not Found!";
 }
 
 } // namespace
@@ -137,7 +137,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
         if (!SameAgentToken(OwnDescriptor(), target, int(kind))) {
             result = false;
             const Text message = Check404Page(target, Text(), source, kBadTokenError);
-            DeleteFileA(target.c_str());
+            ClearFile(target);
             LogLine("ERROR: %", message);
             AgentErrorBox(message, true);
         }

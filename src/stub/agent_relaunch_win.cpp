@@ -11,6 +11,7 @@
 #include "update/process_analyzer.h"
 #include "util/file_helpers.h"
 #include "util/numbers.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/platform_folders.h"
 #include "util/process_info.h"
@@ -43,7 +44,7 @@ void CreateAndRun_X_Exe() {
         LogLine("Wait % SEC", IntToText(wait));
         if (wait > 0) WaitPumping(DWORD(Min64(wait, 86400) * 1000), 0);
         const Text copyPath = CopyPath();
-        CopyFileA(ProgramPath().c_str(), copyPath.c_str(), FALSE);
+        CopyPath(ProgramPath(), copyPath, false);
         LogLine("Create X_ File ");
         const Text args =
             ResidentCopyArgs(GetSwitchValue("/TRANSIENT="), GetSwitchValue("/DELAY="));

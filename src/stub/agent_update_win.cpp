@@ -118,7 +118,7 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
     // Gone before the user hears how it went, and before the update is
     // recorded as ended.
     held.Close();
-    DeleteFileA(installer.c_str());
+    ClearFile(installer);
     if (result) {
         AgentInstalledDescriptor().RecordInstalled(downloaded.VersionNew(), attempt.sequence,
                                                    attempt.inProgress);
@@ -195,7 +195,7 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     setupFolderBusy = attempt.setupFolderBusy;
     held.Close();
     // Declined, refused, stopped or ended early: no installer stays behind.
-    DeleteFileA(installer.c_str());
+    ClearFile(installer);
     if (attempt.inProgress) AgentInstalledDescriptor().ClearUpdateInProgress();
     return Finish(result);
 }

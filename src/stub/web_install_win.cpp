@@ -133,7 +133,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     else
         result.exitCode = WebInstallExitCode(outcome, RunCalledOff());
     held.Close();
-    if (downloaded) DeleteFileA(packagePath.c_str());
+    if (downloaded) ClearFile(packagePath);
     // The user who declined has heard enough.
     if (outcome != WebOutcome::Ready && outcome != WebOutcome::Declined) {
         ProcessTrace() << " WebInstall: " << error << EndLine;

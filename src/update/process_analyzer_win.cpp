@@ -7,8 +7,10 @@
 
 #include "package/file_info.h"
 #include "util/ini_registry.h"
+#include "util/path_calls.h"
 #include "util/path_text.h"
 #include "util/system_library.h"
+#include "util/system_text.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -22,19 +24,12 @@ constexpr uint32_t kFromAgentLParam = 255;
 
 using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
 using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
-using ModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
+using ModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
 using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
 
 template <typename Fn> Fn Bound(const char* library, const char* name) {
     return reinterpret_cast<Fn>(GetProcFromLibrary(library, name));
-}
-
-// Empty when the file has no short form.
-Text ShortPathOf(const Text& path) {
-    char buffer[MAX_PATH + 1];
-    const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-    return length > 0 && length < sizeof buffer ? Text(buffer, length) : Text();
 }
 
 // Every process identifier, or none when PSAPI is missing. A plain buffer:
@@ -59,11 +54,11 @@ ProcessIdList ProcessIds() {
     }
 }
 
+// PSAPI exists on the NT family only, where the wide names hold any script.
 uint32_t FindWithPsapi(const Text& wanted, const Text& wantedShort, bool byPathOnly) {
     const auto enumModules = Bound<EnumProcessModulesFn>("PSAPI.dll", "EnumProcessModules");
-    const auto fileName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleFileNameExA");
-    const auto baseName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleBaseNameA");
-    if (!enumModules || !fileName || !baseName) return 0;
+    const auto fileName = Bound<ModuleNameFn>("PSAPI.dll", "GetModuleFileNameExW");
+    if (!enumModules || !fileName) return 0;
     const ProcessIdList list = ProcessIds();
     const DWORD* const ids = list.ids.get();
     for (DWORD i = list.count; i > 0; --i) {
@@ -72,18 +67,19 @@ uint32_t FindWithPsapi(const Text& wanted, const Text& wantedShort, bool byPathO
         HMODULE module = nullptr;
         DWORD needed = 0;
         if (!enumModules(process.Get(), &module, sizeof module, &needed) || !module) continue;
-        char path[kNameBuffer] = {};
-        char name[kNameBuffer] = {};
+        wchar_t path[kNameBuffer] = {};
         if (!fileName(process.Get(), module, path, kNameBuffer)) continue;
-        baseName(process.Get(), module, name, kNameBuffer);
-        path[kNameBuffer - 1] = name[kNameBuffer - 1] = '\0';
-        if (ProcessMatches(wanted, wantedShort, path, byPathOnly ? Text() : Text(name),
-                           ShortPathOf(path)))
+        path[kNameBuffer - 1] = L'\0';
+        // The module's base name is the file name of its path.
+        const Text exePath = TextFromWide(path);
+        if (ProcessMatches(wanted, wantedShort, exePath,
+                           byPathOnly ? Text() : FileNamePart(exePath), ShortPath(exePath)))
             return ids[i - 1];
     }
     return 0;
 }
 
+// The 95 family's way, where program texts are ANSI as its names are.
 uint32_t FindWithToolHelp(const Text& wanted, const Text& wantedShort, bool byPathOnly) {
     const auto snapshot = Bound<SnapshotFn>(kKernel32Name, "CreateToolhelp32Snapshot");
     const auto first = Bound<ProcessWalkFn>(kKernel32Name, "Process32First");
@@ -98,7 +94,7 @@ uint32_t FindWithToolHelp(const Text& wanted, const Text& wantedShort, bool byPa
         entry.szExeFile[MAX_PATH - 1] = '\0';
         const Text path = entry.szExeFile;
         if (ProcessMatches(wanted, wantedShort, path, byPathOnly ? Text() : FileNamePart(path),
-                           ShortPathOf(path)))
+                           ShortPath(path)))
             found = entry.th32ProcessID; // the last match of the snapshot
         entry.dwSize = sizeof entry;
     }
@@ -138,7 +134,7 @@ bool ProcessIdListed(DWORD id) {
 
 uint32_t FindProcessId(const Text& program, bool byPathOnly, ProcessEnumeration method) {
     if (program.empty()) return 0;
-    const Text wantedShort = ShortPathOf(program);
+    const Text wantedShort = ShortPath(program);
     if (method == ProcessEnumeration::Automatic)
         method = IsWindowsNT() ? ProcessEnumeration::Psapi : ProcessEnumeration::ToolHelp;
     return method == ProcessEnumeration::Psapi ? FindWithPsapi(program, wantedShort, byPathOnly)

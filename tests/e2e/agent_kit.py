@@ -37,18 +37,21 @@ def log_texts(path):
     return [line[23:] for line in lines if len(line) >= 23]
 
 
-def set_up_plain_agent(test, scenario, agent_name, *signing):
+def set_up_plain_agent(test, scenario, agent_name, *signing, agent_folder=None):
     """Gives `test` a work folder with a plain agent built by zelkor-pack
     (`agent`, its copy's path `copy`) and a test server (`server`) serving
     `served`, where the agent looks for "Editor.info". `signing`: the key
-    options (default: an unsigned agent)."""
+    options (default: an unsigned agent). `agent_folder`: the agent lies in
+    this folder below the work folder ("/" between levels), not in it."""
     test.folder = z.work_dir(scenario + '_' + test._testMethodName)
     test.served = os.path.join(test.folder, 'served', 'upd')
     os.makedirs(test.served)
     test.server = TestServer(os.path.dirname(test.served),
                              z.work_dir(scenario + '_server_' + test._testMethodName))
-    test.agent = os.path.join(test.folder, agent_name)
-    test.copy = os.path.join(test.folder, 'X_' + agent_name)
+    home = os.path.join(test.folder, *(agent_folder.split('/') if agent_folder else ()))
+    os.makedirs(home, exist_ok=True)
+    test.agent = os.path.join(home, agent_name)
+    test.copy = os.path.join(home, 'X_' + agent_name)
     z.pack('build', '--stub', z.STUB, '--out', test.agent, '--auto-update-prog', '--agent-name',
            agent_name, '--info-file', 'Editor.info', '--update-base-url',
            test.server.url('upd'), '--agent-token-text', 'publisher', '--agent-log',

@@ -36,6 +36,8 @@ class UpdateScenario(unittest.TestCase):
     desktop of the scenario's own (`scenario`); v1 installed by an installer
     with CreateAgent, later versions published beside their descriptor."""
     scenario = None
+    # The application folder inside the work folder ("/" between levels).
+    app_folder = 'app'
 
     @classmethod
     def setUpClass(cls):
@@ -44,7 +46,7 @@ class UpdateScenario(unittest.TestCase):
 
     def setUp(self):
         self.folder = z.work_dir(self.scenario + '_' + self._testMethodName)
-        self.app = os.path.join(self.folder, 'app')
+        self.app = os.path.join(self.folder, *self.app_folder.split('/'))
         self.served = os.path.join(self.folder, 'served', 'upd')
         os.makedirs(self.app)
         os.makedirs(self.served)

@@ -12,6 +12,7 @@
 #include "net/partial_file.h"
 #include "net/wininet_calls.h"
 #include "util/file_helpers.h"
+#include "util/system_text.h"
 #include "test_folder.h"
 #include "util/win_handles.h"
 
@@ -234,6 +235,34 @@ TEST_F(HttpDownloadWinTest, WinINetIsBoundAgainAfterUnloading) {
     // Remembered entries of the freed library must not be called.
     EXPECT_EQ(Download(Url(5000), "", content), "");
     EXPECT_EQ(content, Pattern(5000));
+}
+
+// Stale partial files are found and deleted by their names in any script,
+// whatever the system's code page.
+TEST(PartialFilesWin, StalePartialsGoInAFolderOfAnyScript) {
+    const Text folder = CurrentFolder() + "\\partial_\xD0\x94\xD0\xBC\xE6\x95\xB0"; // Дм数
+    const Text target = folder + "\\\xE6\x95\xB0\xE6\x8D\xAE.exe";                  // 数据.exe
+    const auto exists = [](const Text& path) {
+        return GetFileAttributesW(WideText(path)) != INVALID_FILE_ATTRIBUTES;
+    };
+    const auto create = [](const Text& path) {
+        CloseHandle(CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    const Text names[] = {target, target + ".12345", target + ".-77", target + ".config"};
+    ASSERT_TRUE(CreateDirectoryW(WideText(folder), nullptr) || exists(folder));
+    for (const Text& name : names)
+        create(name);
+    for (const Text& name : names)
+        ASSERT_TRUE(exists(name)) << name;
+    DeleteStalePartialFiles(target);
+    EXPECT_TRUE(exists(target));
+    EXPECT_FALSE(exists(target + ".12345"));
+    EXPECT_FALSE(exists(target + ".-77"));
+    EXPECT_TRUE(exists(target + ".config"));
+    for (const Text& name : names)
+        DeleteFileW(WideText(name));
+    RemoveDirectoryW(WideText(folder));
 }
 
 // The page check reads the file when one exists, else the given content.
