@@ -116,6 +116,10 @@ SECTIONS
      *(.drectve)
      *(.note.GNU-stack)
      *(.gnu.lto_*)
+    /* An import library gives each function's member a 4-byte .idata$7
+       entry that only makes the linker pull in the library's head; only
+       the tail members' ones, which hold the DLL names, are read. */
+    *(EXCLUDE_FILE (*t.o) .idata$7)
   }
   .idata BLOCK(__section_alignment__) :
   {
