@@ -126,7 +126,9 @@ def breakdown(map_path, exe_path):
     for output, section, size, obj in parse_map(map_path):
         name = output[:8]
         group = group_of(output, obj, section, folders)
-        groups[group][name] += size
+        # Code or data by the input section: the i686 link puts read-only
+        # data into the .text output section.
+        groups[group][(name, section.startswith(".text"))] += size
         objects[(group, obj)] += size
         placed[name] += size
     file_size, headers, sections = pe_sections(exe_path)
@@ -142,17 +144,17 @@ def breakdown(map_path, exe_path):
     # Sections placed but not stored: uninitialised data, discarded debug info.
     kept = {name for name, (_, raw) in sections.items() if raw}
     for group in groups.values():
-        for name in list(group):
-            if name not in kept:
-                del group[name]
+        for key in list(group):
+            if key[0] not in kept:
+                del group[key]
     return file_size, headers, sections, groups, objects, padding, made
 
 
 def table(file_size, headers, sections, groups, padding, made):
     rows = []
     for group, per in groups.items():
-        code = sum(v for k, v in per.items() if k == ".text")
-        data = sum(v for k, v in per.items() if k != ".text")
+        code = sum(v for (_, is_code), v in per.items() if is_code)
+        data = sum(v for (_, is_code), v in per.items() if not is_code)
         if code + data:
             rows.append((group, code, data))
     rows.sort(key=lambda r: -(r[1] + r[2]))
@@ -197,7 +199,7 @@ def main():
     ]
     notes = [
         "",
-        "Code is `.text`; data is everything else the object brings (`.rdata`, `.data`, "
+        "Code is the objects' `.text` sections; data is everything else the object brings (`.rdata`, `.data`, "
         "`.idata`, `.rsrc`, unwind tables). Our rows are the `src/` folder of each object; "
         "the runtime rows are the static libraries of the C/C++ runtime and libgcc. "
         "Made by `bench/size_breakdown.py` from the linker map `Stub.map` that the build "

@@ -63,6 +63,14 @@ SECTIONS
     PROVIDE (etext = .);
     PROVIDE (_etext = .);
      KEEP (*(.gcc_except_table))
+    /* Read-only data shares the code's section: read-only as well, and
+       one section less to pad to the file alignment. */
+    *(.rdata)
+	     *(SORT(.rdata$*))
+    . = ALIGN(4);
+    __rt_psrelocs_start = .;
+    KEEP(*(.rdata_runtime_pseudo_reloc))
+    __rt_psrelocs_end = .;
   }
   /* The Cygwin32 library uses a section to avoid copying certain data
      on fork.  This used to be named ".data".  The linker used
@@ -75,15 +83,6 @@ SECTIONS
     KEEP(*(.jcr))
     __data_end__ = . ;
     *(.data_cygwin_nocopy)
-  }
-  .rdata BLOCK(__section_alignment__) :
-  {
-    *(.rdata)
-	     *(SORT(.rdata$*))
-    . = ALIGN(4);
-    __rt_psrelocs_start = .;
-    KEEP(*(.rdata_runtime_pseudo_reloc))
-    __rt_psrelocs_end = .;
   }
   __rt_psrelocs_size = __rt_psrelocs_end - __rt_psrelocs_start;
   ___RUNTIME_PSEUDO_RELOC_LIST_END__ = .;
@@ -117,6 +116,10 @@ SECTIONS
      *(.drectve)
      *(.note.GNU-stack)
      *(.gnu.lto_*)
+    /* An import library gives each function's member a 4-byte .idata$7
+       entry that only makes the linker pull in the library's head; only
+       the tail members' ones, which hold the DLL names, are read. */
+    *(EXCLUDE_FILE (*t.o) .idata$7)
   }
   .idata BLOCK(__section_alignment__) :
   {

@@ -6,8 +6,9 @@
 
 namespace zelkor {
 
-// "AFRIKAANS    = 54|..." : names padded to 13, then "= " and the primary
-// language identifier in decimal.
+// "|AFRIKAANS=54|...": each name, "=" and the primary language identifier
+// in two decimal digits. Stored without the blanks that pad the names to 13
+// characters in the published table: only the names and numbers are read.
 extern const char* const kLanguageNameTable;
 
 Text LangIdToName(int primaryLanguageId);

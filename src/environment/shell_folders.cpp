@@ -115,9 +115,14 @@ Text ShellFolderPath(ShellFolder folder, bool trailing, ShellQueries& shell) {
 }
 
 Text System16DirOf(const Text& systemDir, const Text& windowsDir, ShellQueries& shell) {
-    const size_t at = systemDir.rfind("32");
-    if (at != Text::npos) {
-        const Text without = systemDir.substr(0, at) + systemDir.substr(at + 2);
+    // The last "32" of the path, sought by hand: rfind for a text would
+    // bring 124 bytes for this one call.
+    size_t end = systemDir.size();
+    while (end >= 2 && !(systemDir[end - 2] == '3' && systemDir[end - 1] == '2'))
+        --end;
+    if (end >= 2) {
+        Text without = systemDir;
+        without.erase(end - 2, 2);
         if (shell.FolderExists(without)) return without;
     }
     const Text system = SetTrailingBackslash(windowsDir, true, shell.isLeadByte) + "System";

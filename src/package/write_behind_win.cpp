@@ -88,7 +88,12 @@ void WriteBehind::Work() {
         Do(job);
         const uint32_t bytes = uint32_t(job.data.size());
         // Only small buffers are kept for the next jobs: memory stays flat.
-        if (bytes > kKeptBuffer) Text().swap(job.data);
+        if (bytes > kKeptBuffer) {
+            // Emptied to the string's own small buffer, which frees the
+            // large one; a swap with an empty string would bring 280 bytes.
+            job.data.clear();
+            job.data.shrink_to_fit();
+        }
         __atomic_store_n(&bytesDone_, bytesDone_ + bytes, __ATOMIC_RELEASE);
         __atomic_store_n(&done_, done + 1, __ATOMIC_RELEASE);
     }

@@ -30,7 +30,7 @@ Text ExpandEscapes(const Text& text) {
     result = ReplaceAllIgnoreCase(result, "<P>", "\r\n");
     result = ReplaceAllIgnoreCase(result, "<T>", "\t");
     // Headings are written "<<b>"; only that exact start becomes a bold tag.
-    if (result.compare(0, 4, "<<b>") == 0) result.erase(0, 1);
+    if (result.find("<<b>") == 0) result.erase(0, 1);
     return result;
 }
 

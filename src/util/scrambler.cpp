@@ -6,7 +6,7 @@ namespace zelkor {
 
 Text ScrambleTextWithKey(const Text& text, bool scramble, uint8_t key) {
     const size_t markerLength = std::strlen(kScrambleMarker);
-    const bool marked = text.compare(0, markerLength, kScrambleMarker) == 0;
+    const bool marked = text.find(kScrambleMarker) == 0;
     if (marked == scramble) return text;
     // A bare marker carries no key: there is nothing to unscramble.
     if (!scramble && text.size() <= markerLength) return text;

@@ -272,6 +272,15 @@ TEST(ShellFolders, System16Dir) {
     EXPECT_EQ(System16DirOf("C:\\WIN\\system32", "C:\\WIN", shell), "C:\\WIN\\System");
     shell.folders.insert("C:\\WIN\\system");
     EXPECT_EQ(System16DirOf("C:\\WIN\\system32", "C:\\WIN", shell), "C:\\WIN\\system");
+    // Only the last "32" goes, wherever it is; a path without one keeps the
+    // fallback to the Windows folder's "System".
+    shell.folders.insert("D:\\W32\\sys");
+    EXPECT_EQ(System16DirOf("D:\\W32\\sys32", "C:\\WIN", shell), "D:\\W32\\sys");
+    shell.folders.insert("D:\\W\\sys_32x");
+    shell.folders.insert("D:\\W32\\sys_x");
+    EXPECT_EQ(System16DirOf("D:\\W32\\sys_32x", "C:\\WIN", shell), "D:\\W32\\sys_x");
+    EXPECT_EQ(System16DirOf("32", "C:\\WIN", shell), "C:\\WIN\\System");
+    EXPECT_EQ(System16DirOf("3", "D:\\none", shell), "3");
 }
 
 } // namespace
