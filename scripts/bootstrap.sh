@@ -12,14 +12,28 @@ packages=(cmake make g++ googletest clang-format python3 xvfb xauth
   libz-mingw-w64-dev zlib1g-dev libssl-dev binutils-source wine wine64
   dpkg-dev man-db groff-base # the Debian package's dependencies, man -l of its page
   osslsigncode openssl # signing an installer, with a test CA made at test time
-  clang libclang-rt-dev) # clang and libFuzzer: make fuzz
+  clang libclang-rt-dev # clang and libFuzzer: make fuzz
+  locales) # a Cyrillic system for the scenarios of names in any script
 for p in "${packages[@]}"; do have "$p" || need+=("$p"); done
 need32=0
 have wine32:i386 || need32=1
-[ ${#need[@]} -eq 0 ] && [ $need32 -eq 0 ] && exit 0
-
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# Wine runs a program with ANSI code page 1251 only in a generated
+# ru_RU.UTF-8 locale.
+cyrillic_locale() {
+  locale -a 2>/dev/null | grep -qix 'ru_RU.utf8' && return 0
+  have locales || return 0
+  echo "bootstrap: generating the ru_RU.UTF-8 locale"
+  $SUDO sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
+}
+
+if [ ${#need[@]} -eq 0 ] && [ $need32 -eq 0 ]; then
+  cyrillic_locale
+  exit 0
+fi
 export DEBIAN_FRONTEND=noninteractive
 if [ $need32 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   echo "bootstrap: adding the i386 architecture (for 32-bit Wine)"
@@ -35,3 +49,4 @@ if [ $need32 -eq 1 ] &&
   ! $SUDO apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; then
   echo "bootstrap: wine32:i386 could not be installed; the tests will run the x86_64 twin"
 fi
+cyrillic_locale

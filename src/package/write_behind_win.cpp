@@ -3,6 +3,7 @@
 #include "package/path_list.h"
 #include "util/error_text.h"
 #include "util/file_helpers.h"
+#include "util/system_text.h"
 
 namespace zelkor {
 namespace {
@@ -96,8 +97,9 @@ void WriteBehind::Work() {
 void WriteBehind::Do(const Job& job) {
     if (job.create) {
         CloseHeld();
-        held_.Reset(CreateFileA(job.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        held_.Reset(PickCall(CreateFileA, CreateFileW)(SystemText(job.path), GENERIC_WRITE, 0,
+                                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                                       nullptr));
         heldFailed_ = false;
     }
     // One report per file: its later pieces are not written.

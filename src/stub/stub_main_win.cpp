@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "net/download_control.h"
+#include "package/package_text.h"
 #include "setup/self_removal.h"
 #include "setup/span_relaunch.h"
 #include "stub/agent_relaunch.h"
@@ -75,7 +76,7 @@ unsigned long StubMain() {
     TraceBoundary(" ==== STUB START ====> ", commandLine);
     ProcessTrace() << " Zelkor " ZELKOR_VERSION ": " << programPath << EndLine;
 
-    const TGFileInfo own(programPath);
+    const TGFileInfo own(programPath, ProgramTextOfPackage);
     SetOwnDescriptor(&own);
     SetThisIs_AutoUpdateProg(own.AutoUpdateProg() != 0);
     Agent().installedDescriptorName = own.GetOriginalFileName();

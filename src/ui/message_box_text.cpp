@@ -54,4 +54,15 @@ BoxText ParseBoxText(const Text& markup) {
     return box;
 }
 
+int WideRichEditPosition(const Text& text, int position) {
+    int units = 0;
+    for (int i = 0; i < position && i < int(text.size()); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;
+        units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 } // namespace zelkor

@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include "util/path_text.h"
+#include "util/system_text.h"
 #include "util/system_library.h"
 #include "util/trace.h"
 #include "util/win_handles.h"
@@ -266,7 +267,7 @@ bool FileExists(const Text& path) {
 }
 
 bool FolderExists(const Text& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = PickCall(GetFileAttributesA, GetFileAttributesW)(SystemText(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -277,7 +278,7 @@ bool ForceDirectories(const Text& folder) {
     const Text parent = WithoutTrailingSeparators(FileFolderPart(path));
     // A drive ("C:") or the end of a relative path needs no creating.
     if (!parent.empty() && parent.back() != ':') ForceDirectories(parent);
-    CreateDirectoryA(path.c_str(), nullptr);
+    PickCall(CreateDirectoryA, CreateDirectoryW)(SystemText(path), nullptr);
     return FolderExists(path);
 }
 

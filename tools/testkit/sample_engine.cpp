@@ -49,22 +49,37 @@ std::string Folder(const std::string& path) {
     return path.substr(0, path.rfind('\\'));
 }
 
-void CopyTree(const std::string& from, const std::string& to, const std::string& skip) {
-    CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &found);
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(size_t(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], int(wide.size()))));
+    return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+    std::string text(wide.size() * 2, '\0');
+    text.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), &text[0],
+                                           int(text.size()), nullptr, nullptr)));
+    return text;
+}
+
+// Wide, so that names in any script are copied as they are.
+void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip) {
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string source = from + "\\" + name, target = to + "\\" + name;
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring source = from + L"\\" + name, target = to + L"\\" + name;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             CopyTree(source, target, skip);
-        } else if (lstrcmpiA(source.c_str(), skip.c_str()) != 0) {
-            CopyFileA(source.c_str(), target.c_str(), FALSE);
-            AppendRecord("installed=" + target);
+        } else if (lstrcmpiW(source.c_str(), skip.c_str()) != 0) {
+            CopyFileW(source.c_str(), target.c_str(), FALSE);
+            AppendRecord("installed=" + Ansi(target));
         }
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
@@ -116,7 +131,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string delayMs = Env("ZELKOR_ENGINE_DELAY_MS");
     if (!delayMs.empty()) Sleep(DWORD(std::atoi(delayMs.c_str())));
     const std::string installTo = SwitchValue(commandLine, "/InstallTo=");
-    if (!installTo.empty()) CopyTree(Folder(modulePath), installTo, modulePath);
+    if (!installTo.empty()) CopyTree(Wide(Folder(modulePath)), Wide(installTo), Wide(modulePath));
 
     const std::string tag = SwitchValue(commandLine, "/TH_ID=");
     if (Env("ZELKOR_ENGINE_COMPLETE") != "0" && !tag.empty()) {
