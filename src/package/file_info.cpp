@@ -57,6 +57,10 @@ void TGFileInfo::Read(ByteSource& source) {
     languageTable_ = Texts(languageTable_);
 }
 
+Text TGFileInfo::Texts(const Text& stored) const {
+    return ReadStoredText(reader_, stored, record_);
+}
+
 bool TGFileInfo::AskBeforeExtract() const {
     return record_.Flags() & kFlagAskBeforeExtract;
 }

@@ -71,7 +71,7 @@ class TGFileInfo {
 
   private:
     void Read(ByteSource& source);
-    Text Texts(const Text& stored) const { return ReadStoredText(reader_, stored, record_); }
+    Text Texts(const Text& stored) const;
 
     StoredTextReader reader_ = nullptr;
     TrailerRecord record_{};

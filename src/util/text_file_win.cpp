@@ -7,8 +7,8 @@
 namespace zelkor {
 
 Text TextOfFile(const Text& bytes) {
-    if (HasUtf8Mark(bytes)) return TextFromCodePage(bytes.substr(3), CP_UTF8);
-    return TextFromCodePage(bytes, CP_ACP);
+    const bool utf8 = HasUtf8Mark(bytes);
+    return TextFromCodePage(bytes.substr(utf8 ? 3 : 0), utf8 ? CP_UTF8 : CP_ACP);
 }
 
 } // namespace zelkor

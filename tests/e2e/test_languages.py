@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import zelkor_e2e as z  # noqa: E402
 import zelkor_gui as gui  # noqa: E402
 import screenshots  # noqa: E402
+import installer_kit as kit  # noqa: E402
 
 ENGINE = z.testkit('sample_engine')
 FIXTURE = os.path.join(z.SOURCE, 'tests', 'e2e', 'fixtures', 'package_1252.bin')
@@ -29,6 +30,7 @@ FIXTURE_FILES = {'Jürgen.txt': 'Grüße aus Köln\r\n'.encode('cp1252'),
 # A Western system as Wine runs here, and a Cyrillic one (design.md, 9).
 WESTERN = {'LANG': 'C.UTF-8', 'LC_ALL': 'C.UTF-8'}
 CYRILLIC = {'LANG': 'ru_RU.UTF-8', 'LC_ALL': 'ru_RU.UTF-8'}
+CODE_PAGES = {'western': '1252', 'cyrillic': '1251'}
 
 
 def installed_files(folder):
@@ -110,7 +112,8 @@ class Utf8Package(unittest.TestCase):
                '--ask-before-extract', '--add', payload, '--add', ENGINE + '=setup.exe',
                '--run', 'setup.exe /InstallTo="%s"' % z.win_path(installed))
         shot = os.path.join(folder, 'message-box.png')
-        run = gui.Installer(desktop, exe, os.path.join(folder, 'engine.rec'))
+        record = os.path.join(folder, 'engine.rec')
+        run = gui.Installer(desktop, exe, record)
         run.env.update(system)
         with run:
             run.wait_for_box()
@@ -125,6 +128,7 @@ class Utf8Package(unittest.TestCase):
             self.assertTrue(desktop.press(gui.BOX, '&Yes'))
             self.assertEqual(run.wait(), 0)
         print('screenshot of the box (%s): %s' % (name, shot))
+        self.assertEqual(kit.record_value(record, 'acp'), CODE_PAGES[name])
         files = installed_files(installed)
         files.pop('setup.exe', None)
         self.assertEqual(files, {k.replace('\\', '/'): v for k, v in FILES.items()})

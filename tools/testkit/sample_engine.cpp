@@ -7,7 +7,8 @@
 //
 // Environment (all optional):
 //   ZELKOR_ENGINE_RECORD    file to append "key=value" lines to: the command
-//                           line, the show state, the folder it runs from
+//                           line, the show state, the folder it runs from,
+//                           the system's ANSI code page
 //   ZELKOR_ENGINE_EXIT      exit code (default 0)
 //   ZELKOR_ENGINE_COMPLETE  "0": leave the completion atom (the run did not
 //                           complete); otherwise it is deleted
@@ -127,6 +128,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                               ? int(startup.wShowWindow)
                                               : -1));
     AppendRecord("module=" + std::string(modulePath));
+    AppendRecord("acp=" + std::to_string(GetACP()));
 
     const std::string delayMs = Env("ZELKOR_ENGINE_DELAY_MS");
     if (!delayMs.empty()) Sleep(DWORD(std::atoi(delayMs.c_str())));
