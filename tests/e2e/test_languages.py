@@ -16,6 +16,10 @@ import screenshots  # noqa: E402
 import installer_kit as kit  # noqa: E402
 
 ENGINE = z.testkit('sample_engine')
+# The package part (descriptor lists, blocks, trailer) of an installer the
+# builder made before UTF-8 (commit 01051b9), from four files stamped
+# 2021-03-01 12:00 and with --no-run-entry --title "Café Jürgen":
+# the bytes after its DataOffset, as written.
 FIXTURE = os.path.join(z.SOURCE, 'tests', 'e2e', 'fixtures', 'package_1252.bin')
 CYRILLIC_TITLE = 'Установка Привета'
 WESTERN_TITLE = 'Été à Jürgen'
