@@ -24,6 +24,7 @@
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/trace_file.h"
+#include "util/window_helpers.h"
 
 #ifndef ZELKOR_VERSION
 #define ZELKOR_VERSION "unknown"
@@ -33,13 +34,13 @@ namespace zelkor {
 namespace {
 
 bool TopLevelWindowExists(const Text& className) {
-    return FindWindowA(className.c_str(), nullptr) != nullptr;
+    return FindWindowOfClass(className) != nullptr;
 }
 
 // Another run of this installer from the same path: its window comes to
 // the front when it shows, and this start says what it found.
 RunResult AnotherRunOfThisInstaller() {
-    const HWND first = FindWindowA(InstanceClassName().c_str(), nullptr);
+    const HWND first = FindWindowOfClass(InstanceClassName());
     if (first && IsWindowVisible(first)) SetForegroundWindow(first);
     RunResult refused;
     refused.exitCode = kExitAnotherInstall;

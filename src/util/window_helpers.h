@@ -38,5 +38,8 @@ LRESULT CALLBACK DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 HWND CreateTextWindow(DWORD exStyle, const char* className, const Text& text, DWORD style, int x,
                       int y, int width, int height, HWND parent, HMENU menu, void* param);
 void SetWindowTextOf(HWND window, const Text& text);
+// The top-level window of one of those classes (a class named after a
+// path holds any script), or null.
+HWND FindWindowOfClass(const Text& className);
 
 } // namespace zelkor

@@ -125,6 +125,10 @@ HWND CreateTextWindow(DWORD exStyle, const char* className, const Text& text, DW
                                      width, height, parent, menu, GetModuleHandleA(nullptr), param);
 }
 
+HWND FindWindowOfClass(const Text& className) {
+    return PickCall(FindWindowA, FindWindowW)(SystemText(className), nullptr);
+}
+
 void SetWindowTextOf(HWND window, const Text& text) {
     PickCall(SetWindowTextA, SetWindowTextW)(window, SystemText(text));
 }
