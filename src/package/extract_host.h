@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "package/byte_source.h"
+#include "package/package_text.h"
 #include "util/file_helpers.h"
 #include "util/progress.h"
 #include "util/text.h"
@@ -27,6 +28,8 @@ struct LateWriteFailures {
 // Its progress bar steps once per new file.
 class ExtractHost : public ProgressBar {
   public:
+    // How names and the run entry are read: as stored unless a host says.
+    virtual StoredTextReader StoredText() { return nullptr; }
     virtual bool FileExists(const Text& path) = 0;
     // Null when the file cannot be opened for reading.
     virtual std::unique_ptr<ByteSource> OpenVolume(const Text& path) = 0;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "package/package_extraction.h"
+#include "package/package_text.h"
 #include "package/path_list.h"
 #include "package/write_behind_win.h"
 #include "util/error_text.h"
@@ -19,6 +20,8 @@ namespace {
 class WinExtractHost : public ExtractHost {
   public:
     explicit WinExtractHost(const ExtractOptions& options) : options_(options) {}
+
+    StoredTextReader StoredText() override { return ProgramTextOfPackage; }
 
     bool FileExists(const Text& path) override { return zelkor::FileExists(path); }
     std::unique_ptr<ByteSource> OpenVolume(const Text& path) override {

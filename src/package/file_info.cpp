@@ -25,7 +25,7 @@ Text Item(const Text& list, int index) {
 
 } // namespace
 
-TGFileInfo::TGFileInfo(const Text& path) {
+TGFileInfo::TGFileInfo(const Text& path, StoredTextReader reader) : reader_(reader) {
     std::unique_ptr<ByteSource> source = OpenFileSource(path);
     if (source) Read(*source);
 }
@@ -54,6 +54,11 @@ void TGFileInfo::Read(ByteSource& source) {
     }
     blocksOffset_ = position;
     hasPackage_ = true;
+    languageTable_ = Texts(languageTable_);
+}
+
+Text TGFileInfo::Texts(const Text& stored) const {
+    return ReadStoredText(reader_, stored, record_);
 }
 
 bool TGFileInfo::AskBeforeExtract() const {
@@ -76,13 +81,13 @@ Text TGFileInfo::GetUpdateBaseUrl() const {
     return Item(updateList_, 0);
 }
 Text TGFileInfo::GetInfoFileName() const {
-    return FileNamePart(Item(updateList_, 1));
+    return FileNamePart(Texts(Item(updateList_, 1)));
 }
 Text TGFileInfo::GetOriginalFileName() const {
     return BaseNameOfFileName(GetInfoFileName()) + ".original";
 }
 Text TGFileInfo::GetAgentExeName() const {
-    return Item(updateList_, 2);
+    return Texts(Item(updateList_, 2));
 }
 Text TGFileInfo::GetAgentTokenItem() const {
     return Item(updateList_, 3);
@@ -95,7 +100,7 @@ Text TGFileInfo::GetWebBaseUrl() const {
     return Item(webList_, 0);
 }
 Text TGFileInfo::GetWebSetupName() const {
-    return Item(webList_, 1);
+    return Texts(Item(webList_, 1));
 }
 bool TGFileInfo::SkipLocalWebSetup() const {
     return Item(webList_, 2) == "1";

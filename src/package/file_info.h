@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "package/package_text.h"
 #include "package/trailer.h"
 #include "util/text.h"
 
@@ -10,8 +11,10 @@ namespace zelkor {
 
 class TGFileInfo {
   public:
-    // Missing file or empty path: zero record, empty lists.
-    explicit TGFileInfo(const Text& path);
+    // Missing file or empty path: zero record, empty lists. With a reader,
+    // the texts meant to be read (language table, file names) come as it
+    // gives them; addresses, tokens and keys always as stored.
+    explicit TGFileInfo(const Text& path, StoredTextReader reader = nullptr);
     explicit TGFileInfo(ByteSource& source);
 
     const TrailerRecord& Record() const { return record_; }
@@ -68,7 +71,9 @@ class TGFileInfo {
 
   private:
     void Read(ByteSource& source);
+    Text Texts(const Text& stored) const;
 
+    StoredTextReader reader_ = nullptr;
     TrailerRecord record_{};
     Text languageTable_;
     Text updateList_;

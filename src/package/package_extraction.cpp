@@ -51,6 +51,9 @@ void ReportSaveFailure(ExtractHost& host, SaveFailures& failures, const Text& de
 // What the block writers of one extraction share, block after block.
 struct ExtractedFiles {
     const Text& destination;
+    // The volume's: it says how names are stored.
+    const TrailerRecord& record;
+    StoredTextReader storedText;
     ExtractHost& host;
     SaveFailures& failures;
     // The outcome's run entry.
@@ -102,8 +105,10 @@ bool BlockWriter::Header(const Text& header) {
     if (files_.host.Stopped()) return false;
     if (header.empty()) return true;
     const BlockHeader parsed = ParseBlockHeader(header);
-    if (parsed.marksRun) files_.runEntry = parsed.runEntry;
-    name_ = parsed.name;
+    // Split as stored, as every stub before UTF-8 did; then converted.
+    if (parsed.marksRun)
+        files_.runEntry = ReadStoredText(files_.storedText, parsed.runEntry, files_.record);
+    name_ = ReadStoredText(files_.storedText, parsed.name, files_.record);
     if (NameEscapesFolder(name_)) refusal_ = " names a file outside the destination: ";
     if (NameHasDeviceSegment(name_)) refusal_ = " names a device: ";
     if (refusal_) return false;
@@ -162,7 +167,9 @@ class Extraction {
   public:
     Extraction(const ExtractOptions& options, ExtractHost& host, SaveFailures& failures)
         : options_(options), host_(host),
-          failures_(failures), files_{options.destination, host, failures, outcome_.runEntry} {
+          failures_(failures), files_{
+                                   options.destination, record_, host.StoredText(), host, failures,
+                                   outcome_.runEntry} {
         record_.Clear();
         // Data is appended at most one read piece past a chunk. One buffer
         // for every block: a fresh one grown per block cost an allocation of

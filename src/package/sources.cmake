@@ -2,6 +2,7 @@ list(APPEND ZELKOR_LOGIC
   src/package/byte_source.cpp
   src/package/trailer.cpp
   src/package/file_info.cpp
+  src/package/package_text.cpp
   src/package/volume_names.cpp
   src/package/zlib_inflate.cpp
   src/package/adler32.cpp
@@ -16,6 +17,7 @@ list(APPEND ZELKOR_LOGIC
   src/package/publication.cpp)
 list(APPEND ZELKOR_WIN
   src/package/extract_package_win.cpp
+  src/package/package_text_win.cpp
   src/package/write_behind_win.cpp
   src/package/platform_crypto_win.cpp)
 # Platform file access used by both the stub and zelkor-pack.

@@ -25,6 +25,9 @@ enum TrailerFlag : uint8_t {
     kFlagSpannedMedia = 1 << 2,
     kFlagShowActivityBar = 1 << 3,
     kFlagAgentLog = 1 << 4,
+    // Texts and names are UTF-8; without it they are in the ANSI code page
+    // of the system that runs the installer.
+    kFlagUtf8Texts = 1 << 5,
 };
 
 // The 74-byte record, byte for byte as stored (little-endian fields).

@@ -15,6 +15,7 @@
 #include "util/file_helpers.h"
 #include "util/monitor_codes.h"
 #include "util/run_control.h"
+#include "util/text_file.h"
 #include "util/trace.h"
 
 namespace zelkor {
@@ -55,7 +56,7 @@ bool PerformAutoInform() {
     const Text digest = held.Sha256();
     if (CheckAgentPublication(nullptr, &digest, &sequence) != PublicationVerdict::Accepted)
         return Finish(false);
-    const Text page = ParseTokenFile(file).rest;
+    const Text page = TextOfFile(ParseTokenFile(file).rest);
     const AgentInstalledDescriptor installed;
     const bool result =
         ShowInformPage(MainWindow(), installed.GetAUText("s34", "New Version"),

@@ -36,7 +36,7 @@ void CreateAndRun_X_Exe() {
     ProcessTrace() << " CreateAndRun_X_Exe-1 " << zz << EndLine;
     const Text agentName = OwnDescriptor().GetAgentExeName();
     const Text copyClass = ResidentAgentClassName(agentName);
-    const bool xRunning = FindWindowA(copyClass.c_str(), nullptr) != nullptr;
+    const bool xRunning = FindWindowOfClass(copyClass) != nullptr;
     if (ThisIs_AutoUpdateProg() && !(xRunning && zz != "99") &&
         SameTextTrimmed(FileNamePart(ProgramPath()), agentName)) {
         ProcessTrace() << " CreateAndRun_X_Exe-2" << EndLine;
@@ -54,7 +54,7 @@ void CreateAndRun_X_Exe() {
         // the window too, or they are lost.
         if (!CommandLineArgs().empty()) {
             const DWORD begin = GetTickCount();
-            while ((!IsProgramRunning(copyPath) || !FindWindowA(copyClass.c_str(), nullptr)) &&
+            while ((!IsProgramRunning(copyPath) || !FindWindowOfClass(copyClass)) &&
                    GetTickCount() - begin <= 3000)
                 WaitPumping(200, 0);
         }

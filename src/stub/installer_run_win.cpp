@@ -6,6 +6,7 @@
 
 #include "package/extract_package.h"
 #include "package/file_info.h"
+#include "package/package_text.h"
 #include "setup/setup_logic.h"
 #include "setup/setup_run.h"
 #include "setup/span_relaunch.h"
@@ -69,7 +70,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
                         const Text& agentName, const Text& extraSwitches, bool foreground) {
     Text folder = folderIn;
     RunResult result;
-    const TGFileInfo info(packagePath);
+    const TGFileInfo info(packagePath, ProgramTextOfPackage);
     if (info.ShowActivityBar()) ui.ShowActivityBar();
     const int charset = info.GetLangCharset();
     ui.Caption(info.GetLangText("s1", "Extracting Files..."), info.GetLangFontName(),

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "net/download_control.h"
+#include "package/package_text.h"
 #include "setup/self_removal.h"
 #include "setup/span_relaunch.h"
 #include "stub/agent_relaunch.h"
@@ -23,6 +24,7 @@
 #include "util/switches.h"
 #include "util/trace.h"
 #include "util/trace_file.h"
+#include "util/window_helpers.h"
 
 #ifndef ZELKOR_VERSION
 #define ZELKOR_VERSION "unknown"
@@ -32,13 +34,13 @@ namespace zelkor {
 namespace {
 
 bool TopLevelWindowExists(const Text& className) {
-    return FindWindowA(className.c_str(), nullptr) != nullptr;
+    return FindWindowOfClass(className) != nullptr;
 }
 
 // Another run of this installer from the same path: its window comes to
 // the front when it shows, and this start says what it found.
 RunResult AnotherRunOfThisInstaller() {
-    const HWND first = FindWindowA(InstanceClassName().c_str(), nullptr);
+    const HWND first = FindWindowOfClass(InstanceClassName());
     if (first && IsWindowVisible(first)) SetForegroundWindow(first);
     RunResult refused;
     refused.exitCode = kExitAnotherInstall;
@@ -75,7 +77,7 @@ unsigned long StubMain() {
     TraceBoundary(" ==== STUB START ====> ", commandLine);
     ProcessTrace() << " Zelkor " ZELKOR_VERSION ": " << programPath << EndLine;
 
-    const TGFileInfo own(programPath);
+    const TGFileInfo own(programPath, ProgramTextOfPackage);
     SetOwnDescriptor(&own);
     SetThisIs_AutoUpdateProg(own.AutoUpdateProg() != 0);
     Agent().installedDescriptorName = own.GetOriginalFileName();

@@ -9,6 +9,7 @@
 #include "net/http_query.h"
 #include "net/web_installer.h"
 #include "package/file_info.h"
+#include "package/package_text.h"
 #include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
@@ -117,7 +118,7 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
     // Held from its check to its run: what runs is what was checked.
     HeldFile held(packagePath);
     if (outcome == WebOutcome::Ready) {
-        const TGFileInfo downloadedInfo(packagePath);
+        const TGFileInfo downloadedInfo(packagePath, ProgramTextOfPackage);
         if (!SameWebToken(downloadedInfo, own)) {
             outcome = WebOutcome::Failed;
             error = Check404Page(packagePath, Text(), url, kBadTokenError);

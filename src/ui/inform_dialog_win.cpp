@@ -9,6 +9,7 @@
 
 #include "ui/inform_layout.h"
 #include "util/system_library.h"
+#include "util/system_text.h"
 #include "util/win_handles.h"
 #include "util/window_helpers.h"
 
@@ -83,7 +84,7 @@ LRESULT CALLBACK InformProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         State().done = true;
         break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultWindowProc(window, message, wParam, lParam);
 }
 
 // The page goes in as plain text: through SetWindowText a page that starts
@@ -112,36 +113,43 @@ bool RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
     state = InformState();
     state.address = address;
     bool cutShort = false;
-    const Library richEdit(LoadSystemLibrary(kRichEdit32Name));
+    const Library richEdit(LoadRichEdit());
     const GdiObject buttonFont(MakeFont(-PointsToPixels(fontSize), charset, fontFace));
     const GdiObject textFont(MakeFont(15, charset, InformTextFace(fontFace)));
 
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
     const WindowClass dialogClass(RegisterDialogClass(kClassName, InformProc));
 
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    state.dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kClassName, title.c_str(),
-                                   WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, x, y,
-                                   width, height, owner, nullptr, instance, nullptr);
+    state.dialog = CreateTextWindow(WS_EX_DLGMODALFRAME, kClassName, title,
+                                    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, x, y,
+                                    width, height, owner, nullptr, nullptr);
     if (state.dialog) {
         DWORD style =
             WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_WANTRETURN;
         if (rightToLeft) style |= ES_RIGHT;
-        state.text = CreateWindowExA(rightToLeft ? WS_EX_RTLREADING : 0, "RICHEDIT", "", style, 0,
-                                     0, 10, 10, state.dialog, nullptr, instance, nullptr);
+        state.text = CreateTextWindow(rightToLeft ? WS_EX_RTLREADING : 0, RichEditClass(), Text(),
+                                      style, 0, 0, 10, 10, state.dialog, nullptr, nullptr);
         if (state.text) {
             SendMessageA(state.text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
             SendMessageA(state.text, WM_SETFONT, WPARAM(textFont.Get()), 0);
             SendMessageA(state.text, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
+            // RichEdit 2.0 reads UTF-16, without its terminator.
+            const bool wide = UsesWideCalls();
             Text rest = text;
+            if (wide) {
+                const WideText units(text);
+                rest.assign(reinterpret_cast<const char*>(units.Units()),
+                            size_t(lstrlenW(units)) * sizeof(wchar_t));
+            }
             EDITSTREAM stream = {DWORD_PTR(&rest), 0, ReadPage};
-            SendMessageA(state.text, EM_STREAMIN, SF_TEXT, LPARAM(&stream));
+            SendMessageA(state.text, EM_STREAMIN, wide ? SF_TEXT | SF_UNICODE : SF_TEXT,
+                         LPARAM(&stream));
         }
         if (!address.empty()) {
-            state.button = CreateWindowExA(0, "Button", buttonCaption.c_str(),
-                                           WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 10, 10,
-                                           state.dialog, HMENU(kButtonId), instance, nullptr);
+            state.button = CreateTextWindow(0, "Button", buttonCaption,
+                                            WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 10, 10,
+                                            state.dialog, HMENU(kButtonId), nullptr);
             SendMessageA(state.button, WM_SETFONT, WPARAM(buttonFont.Get()), 0);
             SetFocus(state.button);
         }

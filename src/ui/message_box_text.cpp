@@ -61,4 +61,15 @@ BoxText ParseBoxText(const Text& markup) {
     return box;
 }
 
+int WideRichEditPosition(const Text& text, int position) {
+    int units = 0;
+    for (int i = 0; i < position && i < int(text.size()); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Continuation bytes and the LF of a CR LF add nothing.
+        if ((c & 0xC0) != 0x80 && !(c == '\n' && i > 0 && text[i - 1] == '\r'))
+            units += 1 + (c >= 0xF0);
+    }
+    return units;
+}
+
 } // namespace zelkor

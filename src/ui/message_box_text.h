@@ -35,5 +35,8 @@ struct BoxText {
 Text ExpandEscapes(const Text& text);
 // The whole markup: escapes, then bold runs; stray "</B>" tags go.
 BoxText ParseBoxText(const Text& text);
+// The same position of UTF-8 text in a RichEdit 2.0 control, which counts
+// UTF-16 units and a line break ("\r\n") as one.
+int WideRichEditPosition(const Text& text, int position);
 
 } // namespace zelkor

@@ -14,6 +14,7 @@
 #include "ui/message_box_text.h"
 #include "util/run_ui.h"
 #include "util/system_library.h"
+#include "util/system_text.h"
 #include "util/window_helpers.h"
 #include "util/win_handles.h"
 
@@ -122,7 +123,7 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     const UINT autoPlay = CancelAutoPlayMessage();
     if (autoPlay != 0 && message == autoPlay) return 1;
     Box* box = BoxOf(window);
-    if (!box) return DefWindowProcA(window, message, wParam, lParam);
+    if (!box) return DefaultWindowProc(window, message, wParam, lParam);
 
     switch (message) {
     case WM_CREATE:
@@ -171,36 +172,40 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultWindowProc(window, message, wParam, lParam);
 }
 
-void CreateTextControl(Box& box, HINSTANCE instance) {
+void CreateTextControl(Box& box) {
     const DWORD exStyle = (box.flags & kBoxRightToLeft) ? WS_EX_RTLREADING : 0;
     const bool right = (box.flags & kBoxRightAligned) != 0;
-    box.text = CreateWindowExA(exStyle, "RICHEDIT", "",
-                               WS_CHILD | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
-                                   (right ? ES_RIGHT : 0),
-                               86, 30, 100, 13, box.window, nullptr, instance, nullptr);
+    box.text = CreateTextWindow(exStyle, RichEditClass(), Text(),
+                                WS_CHILD | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
+                                    (right ? ES_RIGHT : 0),
+                                86, 30, 100, 13, box.window, nullptr, nullptr);
     box.richText = box.text != nullptr;
     if (box.richText) {
         SendMessageA(box.text, EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE);
         SendMessageA(box.text, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
     } else {
         // Without RichEdit the question must still be readable: plain text.
-        box.text = CreateWindowExA(exStyle, "STATIC", "",
-                                   WS_CHILD | SS_NOPREFIX | (right ? SS_RIGHT : SS_LEFT), 86, 30,
-                                   100, 13, box.window, nullptr, instance, nullptr);
+        box.text = CreateTextWindow(exStyle, "STATIC", Text(),
+                                    WS_CHILD | SS_NOPREFIX | (right ? SS_RIGHT : SS_LEFT), 86, 30,
+                                    100, 13, box.window, nullptr, nullptr);
     }
     SendMessageA(box.text, WM_SETFONT, WPARAM(box.font), FALSE);
 }
 
-void SetBoldRuns(const Box& box, const std::vector<BoldRun>& runs) {
+void SetBoldRuns(const Box& box, const BoxText& content) {
     CHARFORMATA bold{};
     bold.cbSize = sizeof bold;
     bold.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     bold.dwEffects = CFE_BOLD;
-    for (const BoldRun& run : runs) {
+    const bool wide = UsesWideCalls();
+    for (const BoldRun& run : content.boldRuns) {
         CHARRANGE range{run.start, run.end};
+        if (wide)
+            range = {WideRichEditPosition(content.text, run.start),
+                     WideRichEditPosition(content.text, run.end)};
         SendMessageA(box.text, EM_EXSETSEL, 0, LPARAM(&range));
         SendMessageA(box.text, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&bold));
     }
@@ -213,7 +218,12 @@ class DcLineMeasure : public LineMeasure {
     explicit DcLineMeasure(HDC dc) : dc_(dc) {}
     int WidthOf(const Text& line) override {
         SIZE size{0, 0};
-        GetTextExtentPoint32A(dc_, line.data(), int(line.size()), &size);
+        if (UsesWideCalls()) {
+            const WideText units(line);
+            GetTextExtentPoint32W(dc_, units, lstrlenW(units), &size);
+        } else {
+            GetTextExtentPoint32A(dc_, line.data(), int(line.size()), &size);
+        }
         return size.cx;
     }
 
@@ -237,8 +247,8 @@ class RichTextProbe : public TextControlProbe {
 };
 
 void FillAndSizeText(Box& box, const BoxText& content) {
-    SetWindowTextA(box.text, content.text.c_str());
-    if (box.richText) SetBoldRuns(box, content.boldRuns);
+    SetWindowTextOf(box.text, content.text);
+    if (box.richText) SetBoldRuns(box, content);
 
     Extent size;
     {
@@ -281,7 +291,7 @@ HICON LoadBoxIcon(UINT flags, HINSTANCE instance) {
     return id ? LoadIconA(nullptr, MAKEINTRESOURCEA(id)) : LoadIconA(instance, "MainIcon");
 }
 
-void CreateButtons(Box& box, HINSTANCE instance) {
+void CreateButtons(Box& box) {
     RECT client;
     GetClientRect(box.window, &client);
     // At most three, as ButtonsFor gives them: a bound the compiler sees
@@ -290,10 +300,9 @@ void CreateButtons(Box& box, HINSTANCE instance) {
     box.buttonWindows = std::vector<HWND>(size_t(count));
     for (int i = 0; i < count; ++i) {
         const BoxRect place = ButtonRect({client.right, client.bottom}, i, count);
-        const HWND button = CreateWindowExA(0, "BUTTON", box.buttons[i].caption.c_str(),
-                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                            place.left, place.top, place.width, place.height,
-                                            box.window, nullptr, instance, nullptr);
+        const HWND button = CreateTextWindow(
+            0, "BUTTON", box.buttons[i].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+            place.left, place.top, place.width, place.height, box.window, nullptr, nullptr);
         SendMessageA(button, WM_SETFONT, WPARAM(box.font), FALSE);
         SetWindowLongPtrA(button, GWLP_USERDATA, box.buttons[i].result);
         box.buttonWindows[i] = button;
@@ -356,7 +365,7 @@ void SetMsgBoxFont(const Text& faceName, int points, int charset) {
 
 int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs, UINT flags,
                   const Text& buttons) {
-    if (!richEditLibrary) richEditLibrary.Reset(LoadSystemLibrary(kRichEdit32Name));
+    if (!richEditLibrary) richEditLibrary.Reset(LoadRichEdit());
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
     Box box;
@@ -374,19 +383,19 @@ int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs
     box.font = HFONT(font.Get());
     // Fails harmlessly when a box is shown from inside another one.
     WindowClass boxClass(RegisterDialogClass(kBoxClassName, BoxProc));
-    Window window(CreateWindowExA(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, kBoxClassName, title.c_str(),
-                                  WS_CAPTION | WS_SYSMENU | WS_VISIBLE, -100, -100, 10, 10, owner,
-                                  nullptr, instance, &box));
+    Window window(CreateTextWindow(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME, kBoxClassName, title,
+                                   WS_CAPTION | WS_SYSMENU | WS_VISIBLE, -100, -100, 10, 10, owner,
+                                   nullptr, &box));
     if (!window) {
         RestoreDisabledWindow(box);
         return 0;
     }
 
-    CreateTextControl(box, instance);
+    CreateTextControl(box);
     FillAndSizeText(box, ParseBoxText(text));
     PlaceBoxAndText(box);
     box.icon = LoadBoxIcon(flags, instance);
-    CreateButtons(box, instance);
+    CreateButtons(box);
     FocusButton(box, DefaultButtonIndex(flags, int(box.buttons.size())));
 
     RunBoxLoop(box);

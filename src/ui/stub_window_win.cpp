@@ -83,15 +83,15 @@ void SetStubCaption(HWND label, const Text& text, const Text& fontName, int font
     font.lfCharSet = BYTE(charset);
     lstrcpynA(font.lfFaceName, fontName.c_str(), LF_FACESIZE);
     SetLabelFont(label, CreateFontIndirectA(&font));
-    SetWindowTextA(label, text.c_str());
+    SetWindowTextOf(label, text);
 }
 
 void CreateChildren(HWND window) {
     StubWindowState& state = State();
     const bool rightToLeft = IsRightToLeftCharset(state.charset);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
-    state.label = CreateWindowExA(0, "Static", "", kLabelStyle, rightToLeft ? 122 : 70, 20, 340, 18,
-                                  window, nullptr, instance, nullptr);
+    state.label = CreateTextWindow(0, "Static", Text(), kLabelStyle, rightToLeft ? 122 : 70, 20,
+                                   340, 18, window, nullptr, nullptr);
     state.progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 70, 38, 392, 13,
                                      window, nullptr, instance, nullptr);
     state.activity = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, rightToLeft ? 70 : 416, 20,
@@ -185,7 +185,7 @@ LRESULT CALLBACK StubWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         NotifyMonitor(kMonitorAgentMessage, wm_AgentMsg);
         break;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefaultWindowProc(window, message, wParam, lParam);
 }
 
 // Range and position are set anew: earlier steps no longer count. The bar
@@ -241,13 +241,11 @@ void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandl
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, "MainIcon");
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = className.c_str();
     const POINT at = CenterInWorkArea(kWindowWidth, kWindowHeight);
     const Text title = own.GetLangText("s0", "Zelkor Installation Suite");
-    if (RegisterClassA(&windowClass))
-        state.main =
-            CreateWindowExA(0, windowClass.lpszClassName, title.c_str(), kWindowStyle, at.x, at.y,
-                            kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+    if (RegisterWindowClass(windowClass, className))
+        state.main = CreateTextWindow(0, className.c_str(), title, kWindowStyle, at.x, at.y,
+                                      kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr);
     SetMsgBoxFont(own.GetLangFontName(), own.GetLangFontSize(), own.GetLangCharset());
     if (state.main) {
         ShowWindow(state.main, SW_HIDE);

@@ -4,6 +4,7 @@
 #include "update/kept_descriptor.h"
 #include "util/file_helpers.h"
 #include "util/ini_registry.h"
+#include "util/text_file.h"
 #include "util/whole_file.h"
 
 namespace zelkor {
@@ -14,8 +15,11 @@ constexpr int64_t kLargestDescriptor = 1 << 20;
 
 } // namespace
 
+// Read whole, with the profile functions' rules: those functions take a
+// file in UTF-8 for one in the ANSI code page.
 Text ProfileIni::Read(const Text& section, const Text& key, const Text& defaultValue) {
-    return IniReadText(path_, section, key, defaultValue);
+    return IniText(TextOfFile(ReadFileText(path_, kLargestDescriptor, 0)))
+        .Read(section, key, defaultValue);
 }
 
 bool ProfileIni::Write(const IniEntry* entries, size_t count) {
@@ -32,8 +36,9 @@ Text KeptIniFile::Load() const {
                                 section_);
 }
 
+// Written as it was read, mark and all: the agent writes numbers only.
 Text KeptIniFile::Read(const Text& section, const Text& key, const Text& defaultValue) {
-    return IniText(Load()).Read(section, key, defaultValue);
+    return IniText(TextOfFile(Load())).Read(section, key, defaultValue);
 }
 
 bool KeptIniFile::Write(const IniEntry* entries, size_t count) {

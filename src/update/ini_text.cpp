@@ -1,5 +1,7 @@
 #include "update/ini_text.h"
 
+#include "util/text_file.h"
+
 namespace zelkor {
 namespace {
 
@@ -24,6 +26,8 @@ struct Line {
 };
 
 Line LineAt(const Text& text, size_t start) {
+    // A file in UTF-8 may begin with its byte-order mark.
+    if (start == 0 && HasUtf8Mark(text)) start = 3;
     size_t end = text.find('\n', start);
     const size_t next = end == Text::npos ? text.size() : end + 1;
     if (end == Text::npos) end = text.size();

@@ -16,6 +16,7 @@ list(APPEND ZELKOR_LOGIC
   src/util/developer_mode.cpp
   src/util/error_text.cpp
   src/util/file_helpers.cpp
+  src/util/text_file.cpp
   src/util/window_arithmetic.cpp)
 list(APPEND ZELKOR_WIN
   src/util/process_info_win.cpp
@@ -30,6 +31,7 @@ list(APPEND ZELKOR_WIN
   src/util/path_text_win.cpp
   src/util/system_text_win.cpp
   src/util/path_calls_win.cpp
+  src/util/text_file_win.cpp
   src/util/platform_folders_win.cpp
   src/util/developer_mode_win.cpp
   src/util/error_text_win.cpp

@@ -20,7 +20,9 @@ void* GetProcFromLibrary(const char* library, const char* name);
 // "advapi32.dll"; defined once, since a literal would be a copy in every file.
 extern const char kKernel32Name[];
 extern const char kAdvapi32Name[];
-// "RICHED32.DLL", the rich edit control of the boxes and the inform page.
-extern const char kRichEdit32Name[];
+// The rich edit control of the boxes and the inform page, and its class:
+// RichEdit 2.0, which holds UTF-16, where the wide functions are; else 1.0.
+HMODULE LoadRichEdit();
+const char* RichEditClass();
 
 } // namespace zelkor

@@ -1,13 +1,21 @@
 #include "util/system_library.h"
 
 #include "util/platform_folders.h"
+#include "util/system_text.h"
 #include "util/win_handles.h"
 
 namespace zelkor {
 
 const char kKernel32Name[] = "kernel32.dll";
 const char kAdvapi32Name[] = "advapi32.dll";
-const char kRichEdit32Name[] = "RICHED32.DLL";
+
+HMODULE LoadRichEdit() {
+    return LoadSystemLibrary(UsesWideCalls() ? "RICHED20.DLL" : "RICHED32.DLL");
+}
+
+const char* RichEditClass() {
+    return UsesWideCalls() ? "RichEdit20W" : "RICHEDIT";
+}
 
 void RestrictLibrarySearch() {
     using DefaultDirectoriesCall = BOOL(WINAPI*)(DWORD);

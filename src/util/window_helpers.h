@@ -27,6 +27,19 @@ POINT CenterInWorkArea(int width, int height);
 Text GetWindowTextOf(HWND window);
 // Registers a class of this module for a dialog-like window: button-face
 // background, arrow cursor, redrawn when resized. 0 when it failed.
+// Like every class of ours, a wide one where Windows has the wide
+// functions: its windows then take texts in any script.
 ATOM RegisterDialogClass(const char* className, WNDPROC procedure);
+ATOM RegisterWindowClass(WNDCLASSA& windowClass, const Text& className);
+// The default procedure for the windows of those classes.
+LRESULT CALLBACK DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A window whose text is a program text, of a class of ours or of the
+// system's.
+HWND CreateTextWindow(DWORD exStyle, const char* className, const Text& text, DWORD style, int x,
+                      int y, int width, int height, HWND parent, HMENU menu, void* param);
+void SetWindowTextOf(HWND window, const Text& text);
+// The top-level window of one of those classes (a class named after a
+// path holds any script), or null.
+HWND FindWindowOfClass(const Text& className);
 
 } // namespace zelkor

@@ -1,5 +1,6 @@
 #include "util/window_helpers.h"
 
+#include "util/system_text.h"
 #include "util/window_arithmetic.h"
 #include "util/win_handles.h"
 
@@ -103,8 +104,33 @@ ATOM RegisterDialogClass(const char* className, WNDPROC procedure) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = className;
-    return RegisterClassA(&windowClass);
+    return RegisterWindowClass(windowClass, className);
+}
+
+ATOM RegisterWindowClass(WNDCLASSA& windowClass, const Text& className) {
+    // The two structures differ only in the type of their texts.
+    const SystemText name(className);
+    windowClass.lpszClassName = name;
+    return PickCall(RegisterClassA, RegisterClassW)(&windowClass);
+}
+
+LRESULT CALLBACK DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PickCall(DefWindowProcA, DefWindowProcW)(window, message, wParam, lParam);
+}
+
+HWND CreateTextWindow(DWORD exStyle, const char* className, const Text& text, DWORD style, int x,
+                      int y, int width, int height, HWND parent, HMENU menu, void* param) {
+    return PickCall(CreateWindowExA,
+                    CreateWindowExW)(exStyle, SystemText(className), SystemText(text), style, x, y,
+                                     width, height, parent, menu, GetModuleHandleA(nullptr), param);
+}
+
+HWND FindWindowOfClass(const Text& className) {
+    return PickCall(FindWindowA, FindWindowW)(SystemText(className), nullptr);
+}
+
+void SetWindowTextOf(HWND window, const Text& text) {
+    PickCall(SetWindowTextA, SetWindowTextW)(window, SystemText(text));
 }
 
 } // namespace zelkor

@@ -148,7 +148,8 @@ def check_layout(test, shape):
     test.assertLessEqual(abs(left - (DESKTOP_SIZE[0] - width) // 2), 1)
     test.assertLessEqual(abs(top - (DESKTOP_SIZE[1] - height) // 2), 1)
     client_width, client_height = shape.client
-    (text,) = [c for c in shape.children if c.cls.upper() == 'RICHEDIT']
+    # RichEdit 2.0 ("RichEdit20W") where Windows has the wide functions.
+    (text,) = [c for c in shape.children if c.cls.upper().startswith('RICHEDIT')]
     test.assertTrue(0 <= text.left < text.right <= client_width, text)
     test.assertTrue(0 <= text.top < text.bottom <= client_height, text)
     buttons = [c for c in shape.children if c.cls.lower() == 'button']

@@ -20,7 +20,7 @@ ENGINE_EXIT = 7
 TOKEN = 'planted-publisher'
 # Wine takes a library from beside the program before its own one only when
 # told to; Windows does so for every library that is not a known one.
-NATIVE_FIRST = 'mscoree,mshtml=;riched32,wininet=n,b'
+NATIVE_FIRST = 'mscoree,mshtml=;riched20,riched32,wininet=n,b'
 
 
 def planted_program():
@@ -83,14 +83,15 @@ class PlantedLibraries(unittest.TestCase):
 
     def plant_beside(self, folder):
         planted = Planted(folder)
-        for name in ('RICHED32.DLL', 'WinINet.dll'):
+        # RichEdit 2.0 on the NT family, 1.0 on the 95 family.
+        for name in ('RICHED20.DLL', 'RICHED32.DLL', 'WinINet.dll'):
             planted.library(os.path.join(folder, name))
         # The proof that Wine takes them from there when asked by name.
         probe = planted.program(os.path.join(folder, 'probe.exe'))
-        for name in ('RICHED32.DLL', 'WinINet.dll'):
+        for name in ('RICHED20.DLL', 'RICHED32.DLL', 'WinINet.dll'):
             self.assertEqual(
                 z.run(probe, 'load', name, env=dict(planted.env, WINEDLLOVERRIDES=NATIVE_FIRST)), 0)
-        self.assertEqual(len(planted.lines('loaded')), 2, planted.lines('loaded'))
+        self.assertEqual(len(planted.lines('loaded')), 3, planted.lines('loaded'))
         os.remove(probe)
         os.remove(planted.record)
         return planted

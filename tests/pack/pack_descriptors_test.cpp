@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pack_cli.h"
+#include "package/tokens.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
 
@@ -96,6 +97,46 @@ TEST_F(PackDescriptors, OriginalReadsBackThroughTheAgentsReaders) {
     EXPECT_EQ(d.FontSize(), 12);
     EXPECT_EQ(d.TargetDir(), "C:\\Prog");
     EXPECT_EQ(d.FontName(), "Tahoma");
+}
+
+// In UTF-8 a descriptor begins with the byte-order mark, which tells the
+// agent to read it as UTF-8 on any system; the keys read as before.
+TEST_F(PackDescriptors, Utf8DescriptorsCarryTheirMark) {
+    const std::string original = Path("Editor.original");
+    const std::string text = "\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x8F \xE7\x89\x88"; // Новая 版
+    ASSERT_EQ(Pack({"original", "--out", original, "--version", "2", "--code-page", "utf-8",
+                    "--text", "s34=" + text}),
+              0)
+        << err_;
+    const std::string content = Slurp(original);
+    EXPECT_EQ(content.compare(0, 4, "\xEF\xBB\xBF["), 0) << content;
+    IniText file(content);
+    const InstalledDescriptor d(file);
+    EXPECT_EQ(d.VersionOriginal(), 2);
+    EXPECT_EQ(d.GetAUText("s34", ""), text);
+    ASSERT_EQ(Pack({"inspect", original}), 0) << err_;
+    EXPECT_NE(out_.find("OriginalSetup/VersionOriginal: 2\n"), std::string::npos) << out_;
+
+    // Without the option: the code page, no mark, and Cyrillic refused.
+    EXPECT_EQ(Pack({"original", "--out", original, "--version", "2", "--text", "s34=" + text}), 2);
+    EXPECT_NE(err_.find("--code-page utf-8"), std::string::npos) << err_;
+}
+
+// An inform page in UTF-8 carries the mark inside the token file, where the
+// agent reads the page; a page in a code page carries none.
+TEST_F(PackDescriptors, Utf8InformPagesCarryTheirMark) {
+    const std::string page = Path("page.txt");
+    const std::string text = "\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x8F"; // Новая
+    std::ofstream(page, std::ios::binary) << "\xEF\xBB\xBF" + text;
+    const std::string out = Path("inform.txt");
+    ASSERT_EQ(
+        Pack({"token-file", "--token", "T", "--page", page, "--code-page", "utf-8", "--out", out}),
+        0)
+        << err_;
+    EXPECT_EQ(ParseTokenFile(Slurp(out)).rest, "\xEF\xBB\xBF" + text);
+    std::ofstream(page, std::ios::binary) << "caf\xC3\xA9";
+    ASSERT_EQ(Pack({"token-file", "--token", "T", "--page", page, "--out", out}), 0) << err_;
+    EXPECT_EQ(ParseTokenFile(Slurp(out)).rest, "caf\xE9");
 }
 
 TEST_F(PackDescriptors, RefusesValuesTheAgentWouldMisread) {

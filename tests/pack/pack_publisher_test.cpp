@@ -128,6 +128,53 @@ TEST_F(Publisher, NamesAndTextsAreStoredInTheCodePage) {
     EXPECT_NE(error_.find("two files would be stored as one"), std::string::npos) << error_;
 }
 
+// With --code-page utf-8 every script is stored as it is, the trailer says
+// so, and paths are counted in the characters Windows counts.
+TEST_F(Publisher, Utf8PackagesHoldNamesAndTextsInAnyScript) {
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    const std::string data = "\xE6\x95\xB0\xE6\x8D\xAE";
+    Write("app/" + privet + ".txt", "hello");
+    Write("app/" + data + ".bin", "data");
+    // 101 + 1 + 99 characters: 201, over the warning's 200 (397 bytes).
+    std::string folder, file;
+    for (int i = 0; i < 101; ++i)
+        folder += "\xD0\x94";
+    for (int i = 0; i < 95; ++i)
+        file += "\xD0\xB6";
+    ASSERT_EQ(mkdir(Path("app/" + folder).c_str(), 0755), 0);
+    Write("app/" + folder + "/" + file + ".txt", "deep");
+    ASSERT_EQ(Build("u.exe",
+                    {"--run", "setup.exe", "--code-page", "utf-8", "--title", privet + " " + data}),
+              0)
+        << error_;
+    EXPECT_NE(error_.find("the stored path " + folder + "\\" + file + ".txt has 201 characters"),
+              std::string::npos)
+        << error_;
+    const TGFileInfo info(Path("u.exe"));
+    EXPECT_NE(info.LanguageTable().find("s0=" + privet + " " + data), std::string::npos);
+    std::string report;
+    ASSERT_EQ(Run({"inspect", "--blocks", Path("u.exe")}, &report), 0);
+    EXPECT_TRUE(HasLine(report, "Utf8Texts: yes")) << report;
+    EXPECT_NE(report.find("name=\"" + privet + ".txt\""), std::string::npos) << report;
+    ASSERT_EQ(Run({"extract", Path("u.exe"), Path("u")}, &report), 0) << error_;
+    EXPECT_EQ(Read("u/" + privet + ".txt"), "hello");
+    EXPECT_EQ(Read("u/" + data + ".bin"), "data");
+    EXPECT_EQ(Read("u/" + folder + "/" + file + ".txt"), "deep");
+
+    // Without the option nothing changes: the flag stays off.
+    ASSERT_EQ(Run({"build", "--stub", Path("stub.exe"), "--out", Path("w.exe"), "--add",
+                   Path("app/setup.exe"), "--run", "setup.exe"}),
+              0)
+        << error_;
+    ASSERT_EQ(Run({"inspect", Path("w.exe")}, &report), 0);
+    EXPECT_TRUE(HasLine(report, "Utf8Texts: no")) << report;
+
+    // Windows takes these as one file, in any script.
+    Write("app/\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt", "upper");
+    EXPECT_EQ(Build("twice.exe", {"--run", "setup.exe", "--code-page", "utf-8"}), 1);
+    EXPECT_NE(error_.find("two files would be stored as one"), std::string::npos) << error_;
+}
+
 TEST_F(Publisher, AnInstallerRunsExactlyOneEntry) {
     std::string out;
     EXPECT_EQ(Build("none.exe", {}), 2);
@@ -196,7 +243,7 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
         {"bad code page",
          {"--out", Path("o.exe"), "--code-page", "932"},
          2,
-         "--code-page: expects a single-byte Windows code page"},
+         "--code-page: expects utf-8, or a single-byte Windows code page"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"build", "--stub", Path("stub.exe"), "--add", Path("app")};

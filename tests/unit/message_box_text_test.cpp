@@ -110,5 +110,17 @@ TEST(MessageBoxText, DefaultsFillOnlyEmptyCaptionsAndTitles) {
     EXPECT_EQ(title, "Frage");
 }
 
+// RichEdit 2.0 counts UTF-16 units, and a line break as one character.
+TEST(MessageBoxText, WideRichEditPositionsCountUnitsAndBreaksOnce) {
+    const Text text = "a\r\n\xD0\x96\xE6\x95\xB0\xF0\x9F\x98\x80"
+                      "b";
+    const struct {
+        int position;
+        int units;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {5, 3}, {8, 4}, {12, 6}, {13, 7}, {99, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WideRichEditPosition(text, c.position), c.units) << c.position;
+}
+
 } // namespace
 } // namespace zelkor

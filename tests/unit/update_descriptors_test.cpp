@@ -98,6 +98,19 @@ TEST(InstalledDescriptor, ReadsEveryKeyWithItsTypeAndCaseFreeNames) {
     EXPECT_EQ(installed.GetAUText("S11", ""), "Update PROG_NAME?");
 }
 
+// A descriptor in UTF-8 begins with the mark: its first section still
+// reads, and a rewrite keeps the mark in front.
+TEST(InstalledDescriptor, Utf8MarkBeforeTheFirstSection) {
+    IniText file("\xEF\xBB\xBF[OriginalSetup]\r\nProgramName=\xD0\x9F\r\n");
+    InstalledDescriptor installed(file);
+    EXPECT_EQ(installed.ProgramName(), "\xD0\x9F");
+    EXPECT_TRUE(file.HasSection("OriginalSetup"));
+    EXPECT_TRUE(installed.SetVersionOriginal(3));
+    EXPECT_EQ(file.Content().compare(0, 20, "\xEF\xBB\xBF[OriginalSetup]\r\n"), 0)
+        << file.Content();
+    EXPECT_EQ(installed.VersionOriginal(), 3);
+}
+
 TEST(InstalledDescriptor, LongTextIsCutAt10240Characters) {
     const Text name(10241, 'n');
     IniText file("[OriginalSetup]\r\nProgramName=" + name + "\r\n");

@@ -6,6 +6,7 @@
 #include "update/ini_text.h"
 #include "update/kept_descriptor.h"
 #include "util/file_helpers.h"
+#include "util/ini_registry.h"
 
 namespace zelkor {
 namespace {
@@ -15,7 +16,8 @@ class DescriptorFiles : public FolderTest {
     DescriptorFiles() : FolderTest("descriptor_") {}
 };
 
-// What the builder writes, the platform's profile functions read the same.
+// What the builder writes, the platform's profile functions read the same,
+// and so does the agent's reader of downloaded descriptors.
 TEST_F(DescriptorFiles, ProfileFunctionsReadWhatTheBuilderWrote) {
     const struct {
         const char* key;
@@ -36,11 +38,36 @@ TEST_F(DescriptorFiles, ProfileFunctionsReadWhatTheBuilderWrote) {
     ProfileIni file(Path("Editor.info"));
     for (const auto& v : values) {
         SCOPED_TRACE(v.key);
-        EXPECT_EQ(file.Read("newsetup", v.key, "d"), text.Read("NewSetup", v.key, "d"));
+        EXPECT_EQ(IniReadText(Path("Editor.info"), "newsetup", v.key, "d"),
+                  text.Read("NewSetup", v.key, "d"));
         EXPECT_EQ(file.Read("NewSetup", v.key, "d"), v.value.substr(0, 10240));
     }
     EXPECT_EQ(file.Read("NewSetup", "Missing", "d"), "d");
     EXPECT_EQ(file.Read("Other", "x", "d"), "1");
+}
+
+// A descriptor that begins with the UTF-8 mark reads as UTF-8 on any
+// system, one without it in the system's code page (1252 here); a rewrite
+// keeps the mark.
+TEST_F(DescriptorFiles, TheMarkMakesADescriptorUtf8) {
+    const Text privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    ASSERT_TRUE(WriteFileText(
+        Path("U.info"), "\xEF\xBB\xBF[NewSetup]\r\nProgramName=" + privet + "\r\n", 0, false));
+    EXPECT_EQ(ProfileIni(Path("U.info")).Read("NewSetup", "ProgramName", ""), privet);
+    ASSERT_TRUE(WriteFileText(Path("A.info"), "[NewSetup]\r\nProgramName=J\xFCrgen\r\n", 0, false));
+    EXPECT_EQ(ProfileIni(Path("A.info")).Read("NewSetup", "ProgramName", ""), "J\xC3\xBCrgen");
+
+    ASSERT_TRUE(WriteFileText(Path("U.original"),
+                              "\xEF\xBB\xBF[OriginalSetup]\r\nVersionOriginal=2\r\n[AutoUpdate]\r\n"
+                              "s34=" +
+                                  privet + "\r\n",
+                              0, false));
+    InstalledUpdateDescriptor installed(Path("U.original"));
+    EXPECT_EQ(installed.GetAUText("s34", ""), privet);
+    EXPECT_TRUE(installed.SetVersionOriginal(3));
+    EXPECT_EQ(installed.VersionOriginal(), 3);
+    EXPECT_EQ(installed.GetAUText("s34", ""), privet);
+    EXPECT_EQ(ReadFileText(Path("U.original"), 4096, 0).compare(0, 4, "\xEF\xBB\xBF["), 0);
 }
 
 TEST_F(DescriptorFiles, WritersOfAMissingDescriptorCreateIt) {

@@ -96,6 +96,10 @@ size_t Utf8IndexOfWide(const std::string& text, size_t wideIndex) {
 } // namespace
 
 bool ParseCodePage(const std::string& name, unsigned* codePage) {
+    if (SameTextIgnoreCase(name, "utf-8") || SameTextIgnoreCase(name, "utf8") || name == "65001") {
+        *codePage = kUtf8CodePage;
+        return true;
+    }
     std::string digits = name;
     for (const char* prefix : {"windows-", "cp"})
         if (StartsWith(prefix, digits, true)) digits = digits.substr(std::string(prefix).size());
@@ -111,6 +115,7 @@ bool ParseCodePage(const std::string& name, unsigned* codePage) {
 }
 
 std::string CodePageName(unsigned codePage) {
+    if (codePage == kUtf8CodePage) return "UTF-8";
     return "Windows-" + std::to_string(codePage);
 }
 
@@ -158,6 +163,17 @@ bool IsUtf8BeyondAscii(const std::string& text) {
 
 bool ConvertUtf8Text(const std::string& text, unsigned codePage, std::string* converted,
                      std::string* why) {
+    if (codePage == kUtf8CodePage) {
+        for (size_t at = 0; at < text.size();) {
+            uint32_t codePoint = 0;
+            if (!DecodeUtf8(text, &at, &codePoint)) {
+                *why = "the text is not UTF-8 (at byte " + std::to_string(at) + ")";
+                return false;
+            }
+        }
+        *converted = text;
+        return true;
+    }
     if (!IsUtf8BeyondAscii(text)) {
         *converted = text;
         return true;
@@ -206,6 +222,15 @@ bool ConvertSystemText(const std::string& text, unsigned codePage, std::string* 
     }
     size_t failedAt = 0;
     const std::wstring wide = Widen(text, system);
+    if (codePage == kUtf8CodePage) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr,
+                                               0, nullptr, nullptr);
+        converted->assign(size_t(length > 0 ? length : 0), '\0');
+        if (length > 0)
+            WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), &(*converted)[0], length,
+                                nullptr, nullptr);
+        return true;
+    }
     std::string out;
     if (!Narrow(wide, codePage, &out, &failedAt)) {
         const std::wstring character = wide.substr(failedAt, 1);
@@ -243,6 +268,8 @@ uint32_t FoldFileNameLetter(uint32_t c) {
 }
 
 CodePageTable::CodePageTable(unsigned codePage) {
+    utf8_ = codePage == kUtf8CodePage;
+    if (utf8_) return;
 #ifdef _WIN32
     for (int i = 0; i < 128; ++i) {
         const char byte = char(0x80 + i);
@@ -271,6 +298,15 @@ CodePageTable::CodePageTable(unsigned codePage) {
 
 std::u32string CodePageTable::FileNameKey(const std::string& name) const {
     std::u32string key;
+    if (utf8_) {
+        for (size_t at = 0; at < name.size();) {
+            uint32_t codePoint = 0;
+            // A byte that is no UTF-8 stands for itself, apart from every character.
+            if (!DecodeUtf8(name, &at, &codePoint)) codePoint = 0x110000u + uint8_t(name[at++]);
+            key += char32_t(FoldFileNameLetter(codePoint));
+        }
+        return key;
+    }
     for (unsigned char c : name) {
         const uint32_t codePoint = CodePoint(c);
         // An undefined byte stands for itself, apart from every character.
@@ -305,6 +341,7 @@ void AppendUtf8(uint32_t c, std::string* out) {
 } // namespace
 
 std::string CodePageTable::ToUtf8(const std::string& text) const {
+    if (utf8_) return text;
     std::string out;
     for (unsigned char c : text) {
         const uint32_t codePoint = CodePoint(c);
@@ -315,8 +352,20 @@ std::string CodePageTable::ToUtf8(const std::string& text) const {
 
 std::string CodePageTable::Quote(const std::string& text) const {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        const uint32_t codePoint = CodePoint(c);
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        uint32_t codePoint = CodePoint(c);
+        if (utf8_ && c >= 0x80) {
+            const size_t start = at;
+            // Bytes that are no UTF-8 show as \xHH, as undefined ones do.
+            if (DecodeUtf8(text, &at, &codePoint) && codePoint >= 0xA0) {
+                out += text.substr(start, at - start);
+                continue;
+            }
+            at = start;
+            codePoint = 0x80;
+        }
+        ++at;
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '"' || codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {

@@ -1,6 +1,7 @@
-// The texts zelkor-pack writes into packages and descriptors are read by
-// the stub in the system's ANSI code page: UTF-8 is converted to one
-// single-byte Windows code page, and a character it cannot hold is refused.
+// The texts zelkor-pack writes into packages and descriptors: UTF-8, which
+// every stub that knows the package flag reads on any system, or one
+// single-byte Windows code page, which a stub reads in the system's ANSI
+// code page; a character the code page cannot hold is refused.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,12 @@
 namespace zelkor {
 
 constexpr unsigned kDefaultCodePage = 1252;
+constexpr unsigned kUtf8CodePage = 65001;
 
-// "1252", "cp1252" or "windows-1252" (any case); only the single-byte
-// Windows code pages, 874 and 1250 to 1258.
+// "1252", "cp1252" or "windows-1252" (any case): the single-byte Windows
+// code pages, 874 and 1250 to 1258; or "utf-8", "utf8" or "65001".
 bool ParseCodePage(const std::string& name, unsigned* codePage);
-// "Windows-1252".
+// "Windows-1252", "UTF-8".
 std::string CodePageName(unsigned codePage);
 
 // Moves past one UTF-8 sequence; false for a malformed, overlong or
@@ -40,7 +42,7 @@ uint32_t FoldFileNameLetter(uint32_t codePoint);
 class CodePageTable {
   public:
     explicit CodePageTable(unsigned codePage);
-    // 0 for a byte the code page leaves undefined.
+    // 0 for a byte the code page leaves undefined (single-byte pages).
     uint32_t CodePoint(unsigned char byte) const { return byte < 0x80 ? byte : high_[byte - 0x80]; }
     // A name in the code page as Windows compares file names: two names
     // with the same key are one file.
@@ -54,6 +56,7 @@ class CodePageTable {
     std::string Quote(const std::string& text) const;
 
   private:
+    bool utf8_ = false;
     uint32_t high_[128] = {};
 };
 

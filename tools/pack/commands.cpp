@@ -18,6 +18,7 @@
 #include "integrity.h"
 #include "language_file.h"
 #include "package/file_info.h"
+#include "package/package_text.h"
 #include "output_guard.h"
 #include "package_report.h"
 #include "run_entry_check.h"
@@ -27,6 +28,7 @@
 #include "temporary_files.h"
 #include "token_writer.h"
 #include "util/text.h"
+#include "util/text_file.h"
 #include "volume_set.h"
 
 namespace zelkor {
@@ -129,6 +131,7 @@ bool PrepareBuild(const BuildOptions& options, PreparedBuild* build, std::string
     }
     if (!options.title.empty() && !ApplyTitle(options.title, &package.languageTable, error))
         return false;
+    if (options.codePage == kUtf8CodePage) package.flags |= kFlagUtf8Texts;
     if (!options.updateListFile.empty()) {
         if (!ReadPart(options.updateListFile, "--update-list", &package.updateList, error))
             return false;
@@ -287,8 +290,15 @@ int RunBuild(const BuildOptions& options, Console& console) {
         return console.Fail(error, kExitFailure);
     for (const PackedFile& file : build.files) {
         const std::string name = file.storedName.substr(0, file.storedName.find('*'));
-        if (name.size() > kLongStoredPath)
-            console.Warn("the stored path " + name + " has " + std::to_string(name.size()) +
+        // Windows counts UTF-16 units; a character beyond them counts two.
+        size_t units = 0;
+        for (unsigned char c : name)
+            units += options.codePage != kUtf8CodePage ? 1
+                     : (c & 0xC0) == 0x80              ? 0
+                     : c >= 0xF0                       ? 2
+                                                       : 1;
+        if (units > kLongStoredPath)
+            console.Warn("the stored path " + name + " has " + std::to_string(units) +
                          " characters: behind a temporary folder it may pass the 259 Windows "
                          "allows, and an installer that cannot write it runs nothing (1603)");
     }
@@ -361,7 +371,9 @@ int RunInspect(const PackCommandLine& line, Console& console) {
     const bool package = TGFileInfo(*source).HasPackage();
     std::fprintf(out, "Integrity: %s\n",
                  package ? IntegrityText(integrity, line.inspectVerify).c_str() : "no package");
-    if (line.inspectBlocks) std::fputs(InspectBlocks(first, line.namesCodePage).c_str(), out);
+    const unsigned names =
+        StoresUtf8Texts(TGFileInfo(*source).Record()) ? kUtf8CodePage : line.namesCodePage;
+    if (line.inspectBlocks) std::fputs(InspectBlocks(first, names).c_str(), out);
     // A bare stub or a cut installer is reported, and refused as the help
     // says: a script that inspects before it publishes must see it.
     if (!package)
@@ -386,12 +398,15 @@ int RunTokenFile(const TokenFileOptions& options, Console& console) {
         if (!ReadPart(options.pageFile, "--page", &page, &error))
             return console.Fail(error, kExitFailure);
         // A page saved as UTF-8 is shown in the code page, like every text.
+        if (HasUtf8Mark(page)) page.erase(0, 3);
         if (!ConvertUtf8Text(page, options.codePage, &page, &why))
             return console.Fail("--page " + options.pageFile + ": " + why +
                                     "; save it in that code page, or choose another with "
                                     "--code-page",
                                 kExitFailure);
     }
+    // The mark tells the agent to read the page as UTF-8 on any system.
+    if (options.codePage == kUtf8CodePage && IsUtf8BeyondAscii(page)) page = kUtf8Mark + page;
     TokenRandom random(TokenSeed(options.token + "|" + options.url + "|" + page +
                                  (options.scramble ? "|scrambled" : "")));
     if (!TokenFileText(options.token, options.url, page, options.scramble, random, &text, &error) ||

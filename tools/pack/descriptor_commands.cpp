@@ -13,6 +13,7 @@
 #include "options.h"
 #include "package/publication.h"
 #include "package_report.h"
+#include "util/text_file.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
 
@@ -95,8 +96,9 @@ An inform page instead of an update ("General"/"AutoInform" = 1):
   --inform-width PX, --inform-height PX
                             dialog size (default 360 each)
   --code-page CP            the code page of the texts (default 1252; 874,
-                            1250 to 1258): UTF-8 is converted to it, and a
-                            character it cannot hold is refused
+                            1250 to 1258, or utf-8, written with its mark):
+                            UTF-8 is converted to it, and a character it
+                            cannot hold is refused
 
 Signing (the Linux zelkor-pack; an agent that holds a key takes only a
 signed descriptor):
@@ -164,8 +166,9 @@ name of --info-file cut before its first "." plus ".original").
   --font-name NAME          "FontName" (default Tahoma)
   --font-size N             "FontSize" in points (default 8)
   --code-page CP            the code page of the texts (default 1252; 874,
-                            1250 to 1258): UTF-8 is converted to it, and a
-                            character it cannot hold is refused
+                            1250 to 1258, or utf-8, written with its mark):
+                            UTF-8 is converted to it, and a character it
+                            cannot hold is refused
 )";
 
 bool ParseInt64(const std::string& text, int64_t low, int64_t high, int64_t* value) {
@@ -406,8 +409,8 @@ bool ConvertEntries(DescriptorOptions& o, std::string* error) {
         std::string why;
         if (!ConvertSystemText(e.value, o.codePage, &e.value, &why))
             return Fail(error, e.option + ": " + why +
-                                   " (leave the character out, or choose the code page of the "
-                                   "systems that run the agent with --code-page)");
+                                   " (leave the character out, or choose --code-page utf-8, which "
+                                   "holds every script)");
     }
     return true;
 }
@@ -546,7 +549,8 @@ int MakeDescriptor(const std::vector<std::string>& args, std::FILE* out, std::FI
         }
     }
     made->outPath = o.outPath;
-    made->content = file.Content();
+    // The mark makes the agent read the texts as UTF-8 on any system.
+    made->content = o.codePage == kUtf8CodePage ? kUtf8Mark + file.Content() : file.Content();
     made->inputs = {{"--installer", o.installerFile}, {"--inform-file", o.informFile}};
     return kDescriptorMade;
 }

@@ -24,6 +24,7 @@
 #include "integrity.h"
 #include "package_report.h"
 #include "package/file_info.h"
+#include "package/package_text.h"
 #include "package/package_extraction.h"
 #include "package/volume_names.h"
 #include "volume_set.h"
@@ -333,8 +334,10 @@ int RunExtract(const std::string& package, const std::string& destination, unsig
         if (!source)
             return console.Fail("cannot open " + package + ": " + std::strerror(errno),
                                 kExitFailure);
-        if (!TGFileInfo(*source).HasPackage())
-            return console.Fail(package + " holds no package", kExitFailure);
+        const TGFileInfo info(*source);
+        if (!info.HasPackage()) return console.Fail(package + " holds no package", kExitFailure);
+        // Such a package says how its names are stored.
+        if (StoresUtf8Texts(info.Record())) codePage = kUtf8CodePage;
     }
     const std::string folder = WithoutTrailingSeparators(destination);
     if (!IsFreeDestination(folder))

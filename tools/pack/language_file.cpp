@@ -79,7 +79,7 @@ bool ParseLanguageFile(const std::string& text, std::string* table, std::string*
         *error = "UTF-16 text; save the file as UTF-8 or in a Windows code page";
         return false;
     }
-    const bool utf8 = IsUtf8BeyondAscii(body);
+    const bool utf8 = codePage == kUtf8CodePage || IsUtf8BeyondAscii(body);
 
     std::vector<Section> sections;
     int number = 0;
@@ -95,8 +95,10 @@ bool ParseLanguageFile(const std::string& text, std::string* table, std::string*
         std::string why;
         if (utf8 && !ConvertUtf8Text(line, codePage, &line, &why))
             return Fail(error, number,
-                        why + "; save the file in that code page instead of UTF-8, or choose "
-                              "another with --code-page");
+                        why + (codePage == kUtf8CodePage
+                                   ? "; save the file as UTF-8"
+                                   : "; save the file in that code page instead of UTF-8, or "
+                                     "choose another with --code-page"));
 
         line = TrimBlanks(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;

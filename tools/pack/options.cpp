@@ -196,8 +196,8 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
         {"--code-page", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return ParseCodePage(v, &o.codePage) ||
-                    Fail(error, "expects a single-byte Windows code page: 874, or 1250 to 1258 "
-                                "(as 1252, cp1252 or windows-1252)");
+                    Fail(error, "expects utf-8, or a single-byte Windows code page: 874, or 1250 "
+                                "to 1258 (as 1252, cp1252 or windows-1252)");
          }},
         {"--block-checks", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
@@ -271,8 +271,8 @@ bool ConvertOption(const char* option, std::string* text, unsigned codePage, std
     std::string why;
     if (ConvertSystemText(*text, codePage, text, &why)) return true;
     return Fail(error, std::string(option) + ": " + why +
-                           " (leave the character out, or choose the code page of the systems "
-                           "that run the installer with --code-page)");
+                           " (leave the character out, or choose --code-page utf-8, which holds "
+                           "every script)");
 }
 
 bool ConvertItems(std::map<int, std::string>& items, const char* const* options, unsigned codePage,
@@ -382,7 +382,8 @@ bool TakeNamesCodePage(const std::vector<std::string>& args, size_t* i, PackComm
         return false;
     }
     if (!ParseCodePage(value, &out->namesCodePage))
-        Fail(error, "--code-page expects a single-byte Windows code page: 874, or 1250 to 1258");
+        Fail(error,
+             "--code-page expects utf-8, or a single-byte Windows code page: 874, or 1250 to 1258");
     return true;
 }
 
@@ -441,8 +442,9 @@ bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, st
 
 bool ParseCodePageOption(const std::string& value, unsigned* codePage, std::string* error) {
     return ParseCodePage(value, codePage) ||
-           Fail(error, "--code-page expects a single-byte Windows code page: 874, or 1250 to "
-                       "1258");
+           Fail(error,
+                "--code-page expects utf-8, or a single-byte Windows code page: 874, or 1250 to "
+                "1258");
 }
 
 bool ParseToken(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
@@ -685,9 +687,11 @@ Texts: every name and text written into the package (stored names, the run
 entry and its tail, list items, tokens, language files) is converted from
 UTF-8 to the code page of the systems that run the installer; a character
 it cannot hold is refused. Bytes that are not UTF-8 are stored as they are.
-  --code-page CP            1252 (default; Western European), or another
+  --code-page CP            1252 (default; Western European), another
                             single-byte Windows code page: 874, 1250 to
-                            1258 (as 1250, cp1250 or windows-1250)
+                            1258 (as 1250, cp1250 or windows-1250), or
+                            utf-8: every script, for every user of the NT
+                            family whatever its code page
 
 Branding (what Windows shows of the installer; its agent copy keeps it):
   --title TEXT              the product's name in the stub's own texts: the

@@ -59,8 +59,8 @@ bool AddFile(const std::string& path, const struct stat& st, const std::string& 
     std::string why;
     if (!ConvertSystemText(givenName, options.codePage, &name, &why)) {
         *error = "cannot store " + path + ": " + why +
-                 " (rename the file, or choose the code page of the systems that install it "
-                 "with --code-page)";
+                 " (rename the file, or choose --code-page utf-8, which holds every script, or "
+                 "the code page of the systems that install it)";
         return false;
     }
     const std::string problem = StoredNameProblem(name);

@@ -139,6 +139,7 @@ std::string InspectReport(ByteSource& source, bool showTokens) {
     report.YesNo("SpannedMedia", r.Flags() & kFlagSpannedMedia);
     report.YesNo("ShowActivityBar", r.Flags() & kFlagShowActivityBar);
     report.YesNo("AgentLog", r.Flags() & kFlagAgentLog);
+    report.YesNo("Utf8Texts", r.Flags() & kFlagUtf8Texts);
     report.Number("WebInstaller", r.WebInstaller());
     report.Number("ConfirmDownload", r.ConfirmDownload());
     report.Number("CreateAgent", r.CreateAgent());

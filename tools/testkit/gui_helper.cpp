@@ -18,6 +18,7 @@
 //   exists CLASS              "exists=1" (exit 0) or "exists=0" (exit 1)
 //   text CLASS                "title=", "text=" (first RichEdit child),
 //                             "button=" and "static=" per child, in order
+//   utext CLASS               the same in UTF-8 (text: the system's code page)
 //   rect CLASS                "window=L T R B" (screen), "client=W H",
 //                             "style=0x... 0x..." (style, extended style),
 //                             "child=CLASS L T R B VISIBLE STYLE EXSTYLE TEXT"
@@ -158,6 +159,27 @@ std::string TextOf(HWND window) {
     return std::string(buffer.data(), copied < buffer.size() ? size_t(copied) : 0);
 }
 
+// The same in UTF-8, whatever the system's code page: for texts in any script.
+std::string Utf8TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                             &length))
+        return "";
+    std::vector<wchar_t> buffer(length + 2);
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(buffer.size()), LPARAM(buffer.data()),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied) ||
+        copied >= buffer.size())
+        return "";
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, buffer.data(), int(copied), nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, buffer.data(), int(copied), &text[0], bytes, nullptr,
+                            nullptr);
+    return text;
+}
+
 std::vector<HWND> ChildrenOf(HWND window) {
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -184,18 +206,19 @@ bool WaitFor(const std::string& className, DWORD timeoutMs, bool present, bool s
     }
 }
 
-void ReportText(HWND window) {
-    Line("title", Escaped(TextOf(window)));
+void ReportText(HWND window, bool utf8) {
+    std::string (*const textOf)(HWND) = utf8 ? Utf8TextOf : TextOf;
+    Line("title", Escaped(textOf(window)));
     bool richSeen = false;
     for (HWND child : ChildrenOf(window)) {
         const std::string childClass = ClassOf(child);
         if (!richSeen && StartsIgnoringCase(childClass, "RICHEDIT")) {
-            Line("text", Escaped(TextOf(child)));
+            Line("text", Escaped(textOf(child)));
             richSeen = true;
         } else if (SameIgnoringCase(childClass, "Button")) {
-            Line("button", Escaped(TextOf(child)));
+            Line("button", Escaped(textOf(child)));
         } else if (SameIgnoringCase(childClass, "Static")) {
-            Line("static", Escaped(TextOf(child)));
+            Line("static", Escaped(textOf(child)));
         }
     }
 }
@@ -308,14 +331,14 @@ int Run(int argc, char** argv) {
         Line("exists", window ? "1" : "0");
         return window ? 0 : 1;
     }
-    const bool known = command == "text" || command == "rect" || command == "press" ||
-                       command == "key" || command == "syschar" || command == "close" ||
-                       command == "timer" || command == "show" || command == "bars" ||
-                       command == "autoplay";
+    const bool known = command == "text" || command == "utext" || command == "rect" ||
+                       command == "press" || command == "key" || command == "syschar" ||
+                       command == "close" || command == "timer" || command == "show" ||
+                       command == "bars" || command == "autoplay";
     if (!known) return 2;
     if (!window) return 1;
-    if (command == "text") {
-        ReportText(window);
+    if (command == "text" || command == "utext") {
+        ReportText(window, command == "utext");
     } else if (command == "rect") {
         ReportRect(window);
     } else if (command == "close") {

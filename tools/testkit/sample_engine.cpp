@@ -9,7 +9,8 @@
 //   ZELKOR_ENGINE_RECORD    file to append "key=value" lines to: the command
 //                           line, the show state, its path, the folder it
 //                           runs from, each also as read through the wide
-//                           calls (key_w, in UTF-8)
+//                           calls (key_w, in UTF-8), the system's ANSI code
+//                           page
 //   ZELKOR_ENGINE_EXIT      exit code (default 0)
 //   ZELKOR_ENGINE_COMPLETE  "0": leave the completion atom (the run did not
 //                           complete); otherwise it is deleted
@@ -59,22 +60,37 @@ std::string Folder(const std::string& path) {
     return path.substr(0, path.rfind('\\'));
 }
 
-void CopyTree(const std::string& from, const std::string& to, const std::string& skip) {
-    CreateDirectoryA(to.c_str(), nullptr);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &found);
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(size_t(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &wide[0], int(wide.size()))));
+    return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+    std::string text(wide.size() * 2, '\0');
+    text.resize(size_t(WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), &text[0],
+                                           int(text.size()), nullptr, nullptr)));
+    return text;
+}
+
+// Wide, so that names in any script are copied as they are.
+void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip) {
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string source = from + "\\" + name, target = to + "\\" + name;
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring source = from + L"\\" + name, target = to + L"\\" + name;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             CopyTree(source, target, skip);
-        } else if (lstrcmpiA(source.c_str(), skip.c_str()) != 0) {
-            CopyFileA(source.c_str(), target.c_str(), FALSE);
-            AppendRecord("installed=" + target);
+        } else if (lstrcmpiW(source.c_str(), skip.c_str()) != 0) {
+            CopyFileW(source.c_str(), target.c_str(), FALSE);
+            AppendRecord("installed=" + Ansi(target));
         }
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
@@ -155,6 +171,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!origin.empty())
         AppendRecord(std::string("origin_found=") +
                      (GetFileAttributesA(origin.c_str()) != INVALID_FILE_ATTRIBUTES ? "1" : "0"));
+    AppendRecord("acp=" + std::to_string(GetACP()));
 
     if (Env("ZELKOR_ENGINE_LIST") == "1") {
         const std::wstring module = wideModule;
@@ -169,7 +186,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string self = commandLine[0] == '"'
                                  ? commandLine.substr(1, commandLine.find('"', 1) - 1)
                                  : commandLine.substr(0, commandLine.find(' '));
-    if (!installTo.empty()) CopyTree(Folder(self), installTo, self);
+    if (!installTo.empty()) CopyTree(Wide(Folder(self)), Wide(installTo), Wide(self));
 
     const std::string tag = SwitchValue(commandLine, "/TH_ID=");
     if (Env("ZELKOR_ENGINE_COMPLETE") != "0" && !tag.empty()) {
