@@ -89,6 +89,19 @@ endif()
 # The logic is named before zlib so that the archive that calls inflate is
 # read before the one that defines it.
 target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  # Function sections aligned to 1 byte rather than COFF's 4 (see the
+  # script); the objects depend on it, so that a changed script, or a build
+  # tree made before it, compiles them again.
+  set(ZELKOR_CODE_ALIGN ${CMAKE_SOURCE_DIR}/cmake/code_align_launcher.sh)
+  foreach(target Stub zelkor_win_layer zelkor_logic zelkor_zlib)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${ZELKOR_CODE_ALIGN}
+                          C_COMPILER_LAUNCHER ${ZELKOR_CODE_ALIGN})
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(c|cpp)$")
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${ZELKOR_CODE_ALIGN})
+  endforeach()
+endif()
 if(ZELKOR_PE_HEADER_MOVE)
   # A changed post-link tool links the stub again, so that it runs again.
   set_property(TARGET Stub APPEND PROPERTY LINK_DEPENDS ${ZELKOR_PE_HEADER_MOVE})
