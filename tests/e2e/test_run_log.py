@@ -10,6 +10,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
+from http_server import TestServer  # noqa: E402
 
 ENGINE_EXIT = 7
 LINE = re.compile(r'^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)$')
@@ -102,6 +103,34 @@ class RunLog(unittest.TestCase):
         texts = [t for t in texts if t]
         self.assertEqual(texts[-2], '%s Exit code 7' % first)
         self.assertRegex(texts[-1], r'^%s ==== STUB END ====> ' % first)
+
+    def test_a_web_installer_logs_its_download_and_the_run(self):
+        work = os.path.join(self.folder, 'web')
+        served, full = kit.served_full_installer(work, 'zk-log-full.exe', 'publisher-log')
+        server = TestServer(served, work)
+        try:
+            folder = os.path.join(work, 'Caf\u00e9')
+            os.makedirs(folder)
+            exe = os.path.join(folder, 'websetup.exe')
+            z.pack('build', '--stub', z.STUB, '--out', exe, '--web-installer',
+                   '--web-base-url', server.url().rstrip('/'), '--web-setup-name',
+                   'zk-log-full.exe', '--web-setup-size', str(os.path.getsize(full)),
+                   '--web-token-text', 'publisher-log', '--unsigned')
+            stamp = kit.stamp_for('run-log-web')
+            os.utime(exe, (stamp, stamp))
+            code, texts, record = self.run_logged(exe)
+        finally:
+            server.stop()
+        self.assertEqual(code, ENGINE_EXIT, '\n'.join(texts))
+        # One process: the download and the run of what it fetched, in order.
+        self.assertEqual(sum(' ==== STUB START ====> ' in t for t in texts), 1, '\n'.join(texts))
+        for pattern in (r'^\d+ Zelkor \d+\.\d+\.\d+: .*Caf\u00e9\\websetup\.exe$',
+                        r'^HTTP_DownloadFile_Incremental FileSize=\d+ +http://.*/zk-log-full\.exe$',
+                        r'^\d+ Volume 1 checked: .*\\zk-log-full\.exe$',
+                        r'^\d+ Setup\.exe ended: exit code 7, completed TRUE$',
+                        r'^\d+ Exit code 7$', r'^\d+ ==== STUB END ====> '):
+            self.assertTrue(has(texts, pattern), '%s\n%s' % (pattern, '\n'.join(texts)))
+        self.assertNotIn('/log=', kit.record_value(record, 'commandline'))
 
 
 if __name__ == '__main__':
