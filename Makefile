@@ -35,13 +35,15 @@ deb: installed
 	@cd $(BUILD) && { cpack -G DEB >package.log 2>&1 || { cat package.log; exit 1; }; } && \
 		sed -n 's/^CPack: - package: //p' package.log
 
-# Extraction speed, memory and size against NSIS and the physical limit;
-# prints the table and writes bench/results/ (size.md: Stub.exe by part).
+# Extraction speed, memory and size against NSIS and the physical limit,
+# and package sizes against NSIS and 7-Zip; prints the tables and writes
+# bench/results/ (size.md: Stub.exe by part).
 bench: build
 	@bash bench/bootstrap.sh
 	@python3 bench/size_breakdown.py --build $(BUILD) --readme >/dev/null
 	@python3 bench/bench.py --build $(BUILD)
 	@python3 bench/pack_bench.py --build $(BUILD)
+	@python3 bench/compress_bench.py --build $(BUILD)
 
 # The builder alone: time and peak memory of zelkor-pack and makensis on the
 # same files; writes bench/results/pack.md.
