@@ -31,8 +31,8 @@ MIB = 1 << 20
 # the engine is waited for on its process handle, and the grace for the
 # engine's last dialog belongs to shown runs. What remains is waiting for
 # real ends: the engine's process, and a dialog of the engine class while
-# one exists. A shown run keeps 500 ms at the end of ExtractPackage and
-# 1000 ms after it (the full bar), and up to 500 ms for the engine's dialog.
+# one exists. A shown run keeps 500 ms at the end of ExtractPackage (the
+# full bar), and up to 500 ms for the engine's dialog.
 FIXED_WAITS_MS = []
 REMAINING_WAITS = ('none fixed; the engine until its process ends, its dialog while one '
                    'exists')

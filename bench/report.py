@@ -215,8 +215,8 @@ Notes.
   pacing pauses, and it waits for the run entry on its process handle (the
   run entry here is the probe, which ends at once) and for a dialog of the
   engine class only while one exists. A shown run keeps 500 ms at the end of
-  ExtractPackage and 1000 ms after it, so that the full bar is seen, and up
-  to 500 ms for the engine's last dialog to appear.
+  ExtractPackage, so that the full bar is seen, and up to 500 ms for the
+  engine's last dialog to appear.
 - The shown run is timed from the start of its process to the moment a
   helper, polling every 5 ms, finds the window visible and its thread taking
   messages again: the stub paints the window and its bars as it shows it,

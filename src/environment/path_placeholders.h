@@ -2,7 +2,7 @@
 // "<Date=6>") turned into real paths on the spot.
 #pragma once
 
-#include "util/debug_log.h"
+#include "util/dates.h"
 #include "util/path_text.h"
 #include "util/text.h"
 

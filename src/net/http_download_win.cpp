@@ -73,6 +73,9 @@ struct Answer {
     uint32_t lastModified = 0;
     int64_t done = 0;
     bool read = true;
+    // A request stalled before its answer: asking again would double the
+    // wait the user was promised.
+    bool stalled = false;
 };
 
 // With a partial file from an earlier attempt the first request asks only
@@ -86,7 +89,10 @@ bool OpenResumed(const Transfer& transfer, Answer& answer) {
     if (earlier.empty()) return false;
     const int64_t offset = FileSizeByName(earlier);
     UrlRequest ranged;
-    if (!OpenUrlRequest(transfer.internet, transfer.url, RangeHeader(offset), ranged)) return false;
+    if (!OpenUrlRequest(transfer.internet, transfer.url, RangeHeader(offset), ranged)) {
+        answer.stalled = ranged.timedOut;
+        return false;
+    }
     RangedAnswer reply;
     reply.status = QueryStatusCode(ranged.Get());
     if (reply.status == 200) {
@@ -236,10 +242,12 @@ void HTTP_DownloadFile_Incremental(HWND window, const Text& url, const Text& tar
         } else {
             const Transfer transfer{internet.Get(), url, target, content, bar};
             Answer answer;
-            if (target.empty() || !OpenResumed(transfer, answer))
+            if ((target.empty() || !OpenResumed(transfer, answer)) && !answer.stalled) {
                 OpenUrlRequest(internet.Get(), url, Text(), answer.file);
+                answer.stalled = answer.file.timedOut;
+            }
             if (!answer.file) {
-                error = ConnectionError(url);
+                error = answer.stalled ? DownloadStalledError(url) : ConnectionError(url);
             } else {
                 if (answer.done == 0) {
                     answer.size = QueryContentLength(answer.file.Get());

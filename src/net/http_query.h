@@ -19,6 +19,8 @@ bool InternetConnected();
 struct UrlRequest {
     InternetHandle connection;
     InternetHandle request;
+    // The server took the request and then sent nothing for the time.
+    bool timedOut = false;
     HINTERNET Get() const { return request.Get(); }
     explicit operator bool() const { return request.Valid(); }
 };

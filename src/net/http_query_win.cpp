@@ -28,7 +28,12 @@ bool OpenUrlRequest(HINTERNET internet, const Text& url, const Text& headers, Ur
     for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                          INTERNET_OPTION_RECEIVE_TIMEOUT})
         WinINetSetOption(into.request.Get(), option, kStalledAfterMs);
+    const DWORD start = GetTickCount();
     if (WinINetSendRequest(into.request.Get(), headers)) return true;
+    // Told so, or known by the clock: Wine gives a stalled answer another
+    // error than the time-out.
+    into.timedOut = GetLastError() == ERROR_INTERNET_TIMEOUT ||
+                    GetTickCount() - start >= kStalledAfterMs - kStalledAfterMs / 10;
     into.request.Reset();
     return false;
 }

@@ -24,6 +24,7 @@
 #include "util/process_info.h"
 #include "util/run_control.h"
 #include "util/trace.h"
+#include "util/trace_file.h"
 #include "util/window_helpers.h"
 
 namespace zelkor {
@@ -73,7 +74,10 @@ void AutoUpdateTimerTick() {
         SetMsgBoxFont(installed.FontName(), installed.FontSize(), installed.CharSet());
     }
     if (plan.postQuit) PostQuitMessage(0);
-    ProcessTrace() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount << EndLine;
+    {
+        const TraceFileMute everyTick;
+        ProcessTrace() << " AutoUpdateTimerCount=" << state.autoUpdateTimerCount << EndLine;
+    }
     if (plan.mayProbe) {
         CheckTestMode(state, false);
         int status = 0;
@@ -82,7 +86,10 @@ void AutoUpdateTimerTick() {
             status = ShotTimeStatus(state, installed.ProbeSecondsInterval(),
                                     installed.ProbeSecondsLast(), AgentNow());
         }
-        ProcessTrace() << " ShotTimeStatus=" << status << EndLine;
+        {
+            const TraceFileMute everyTick;
+            ProcessTrace() << " ShotTimeStatus=" << status << EndLine;
+        }
         if (status == 2) state.probingEnabled = false;
         if (status >= 1 && AsksBeforeProbe(state)) ConfirmProbe(status);
         if (status >= 1) PerformShot();

@@ -112,6 +112,7 @@ bool InstallUpdate(const Text& installer, HeldFile& held,
     // The agent lives on: a manual run of the same installer may use the
     // folder from here on.
     ReleaseSetupTempDir();
+    ProcessTrace() << " Removed " << folder << EndLine;
     Marker(11);
     NotifyMonitor(kMonitorSetupRun, 2);
     const bool result = run.completed;

@@ -94,9 +94,10 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         Text destination = folder;
         while (destination.size() > 3 && destination.back() == '\\')
             destination.pop_back();
-        // Built in place: no temporary text per entry. The pauses around
-        // the extraction let the user see the window; a hidden run takes
-        // none, a shown one starts once it is painted.
+        // Built in place: no temporary text per entry. A shown run starts
+        // once its window is painted and ends with the extraction's own
+        // pause on the full bar; nothing on it changes after that, so no
+        // further pause follows. A hidden run takes none.
         const ExtractOptions options{
             packagePath,
             std::move(destination),
@@ -115,7 +116,6 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
         if (foreground) ui.ShowWindow(true);
         PumpMessages(0);
         const ExtractOutcome outcome = ExtractPackage(options);
-        if (foreground) WaitPumping(1000, 0);
 
         if (!outcome.damage.empty())
             ProcessTrace() << " Package refused: " << outcome.damage << EndLine;

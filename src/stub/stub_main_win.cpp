@@ -72,17 +72,18 @@ void RunStubWindow(const StubWindowHandlers& handlers) {
 unsigned long StubMain() {
     const Text commandLine = RawCommandLine();
     const Text programPath = ProgramPath();
-    // Before the first line: the run's log holds the whole trace.
+    const TGFileInfo own(programPath, ProgramTextOfPackage);
+    SetThisIs_AutoUpdateProg(own.AutoUpdateProg() != 0);
+    // Before the first line: the run's log and the agent's hold the whole
+    // trace.
     SetTraceFile(GetSwitchValue(kLogSwitch));
+    SetDebugLogEnabled(ThisIs_AutoUpdateProg() && own.AgentLog());
     TraceBoundary(" ==== STUB START ====> ", commandLine);
     ProcessTrace() << " Zelkor " ZELKOR_VERSION ": " << programPath << EndLine;
 
-    const TGFileInfo own(programPath, ProgramTextOfPackage);
     SetOwnDescriptor(&own);
-    SetThisIs_AutoUpdateProg(own.AutoUpdateProg() != 0);
     Agent().installedDescriptorName = own.GetOriginalFileName();
     Agent().downloadedDescriptorName = own.GetInfoFileName();
-    SetDebugLogEnabled(ThisIs_AutoUpdateProg() && own.AgentLog());
     if (IsResidentAgentExe(ThisIs_AutoUpdateProg(), FileNamePart(programPath),
                            own.GetAgentExeName()))
         SetDebugLogPrefix(" X ");

@@ -306,12 +306,11 @@ class StubWindowRunUi final : public RunUi {
         Trace() << CurrentProcessId() << ' ' << FillText(answer ? yes : no, title, text) << EndLine;
         return answer;
     }
-    // Nobody would see a box: its text goes to the trace and the log.
+    // Nobody would see a box: its text goes to the trace, and so to the
+    // run's log and the agent's.
     bool Unanswered(const char* pattern, const Text& title, const Text& text) {
         if (!unattended_) return false;
-        const Text line = FillText(pattern, title, text);
-        Trace() << CurrentProcessId() << ' ' << line << EndLine;
-        DebugLog(line);
+        Trace() << CurrentProcessId() << ' ' << FillText(pattern, title, text) << EndLine;
         return true;
     }
 

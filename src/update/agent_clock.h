@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "util/debug_log.h"
+#include "util/dates.h"
 #include "util/text.h"
 
 namespace zelkor {

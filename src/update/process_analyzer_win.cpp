@@ -184,17 +184,26 @@ void WaitForProgramEnd(const Text& programIn, int32_t timeoutMs) {
     const auto timedOut = [&] {
         return (timeoutMs > 0 && GetTickCount() - start >= DWORD(timeoutMs)) || QuitPending();
     };
-    WaitPumping(1000, 0);
+    // Looked at first, then every tenth of a second: a program that is not
+    // running, or ends as soon as it is asked, holds the update up for
+    // nothing (a whole second before the first look, and up to one after
+    // its end, is what the user waited).
+    constexpr DWORD kPollMs = 100;
     if (IsWindowsNT()) {
         const DWORD id = FindProcessId(program, false);
         if (!id) return;
-        do {
-            WaitPumping(1000, 0);
-        } while (!timedOut() && ProcessIdListed(id));
+        // Its handle where one may be had: an ended program's id may be
+        // given to another, its handle's signal cannot be mistaken.
+        const KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+        const auto running = [&] {
+            return process ? WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT
+                           : ProcessIdListed(id);
+        };
+        while (running() && !timedOut())
+            WaitPumping(kPollMs, 0);
     } else {
-        do {
-            WaitPumping(1000, 0);
-        } while (!timedOut() && FindProcessId(program, false) != 0);
+        while (FindProcessId(program, false) != 0 && !timedOut())
+            WaitPumping(kPollMs, 0);
     }
 }
 

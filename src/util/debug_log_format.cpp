@@ -1,37 +1,11 @@
 #include "util/debug_log.h"
 
 namespace zelkor {
-namespace {
 
-void AppendTwoDigits(Text& out, int value) {
-    value %= 100;
-    if (value < 0) value = -value;
-    out += char('0' + value / 10);
-    out += char('0' + value % 10);
-}
-
-// "aa?bb?cc" with the given separator.
-void AppendThreeFields(Text& out, int first, int second, int third, char separator) {
-    AppendTwoDigits(out, first);
-    out += separator;
-    AppendTwoDigits(out, second);
-    out += separator;
-    AppendTwoDigits(out, third);
-}
-
-} // namespace
-
-Text FormatDebugLogLine(const LocalDateTime& when, char dateSeparator, char timeSeparator,
-                        unsigned long threadId, const Text& prefix, const Text& text) {
-    Text line;
-    AppendThreeFields(line, when.day, when.month, when.year, dateSeparator);
-    line += ' ';
-    AppendThreeFields(line, when.hour, when.minute, when.second, timeSeparator);
-    line += ' ';
-    line += PadLeft(UIntToText(threadId), 5, ' ');
+Text DebugLogLine(unsigned long processId, const Text& prefix, const Text& text) {
+    Text line = UIntToText(processId);
     line += prefix;
     line += text;
-    line += "\r\n";
     return line;
 }
 

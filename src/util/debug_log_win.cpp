@@ -1,9 +1,7 @@
 #include "util/debug_log.h"
 
-#include <windows.h>
-
-#include "util/file_helpers.h"
 #include "util/process_info.h"
+#include "util/trace_file.h"
 
 namespace zelkor {
 namespace {
@@ -21,16 +19,12 @@ DebugLogState& State() {
     return state;
 }
 
-char LocaleSeparator(LCTYPE type, char fallback) {
-    char value[8];
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, type, value, sizeof value) > 1) return value[0];
-    return fallback;
-}
-
 } // namespace
 
 void SetDebugLogEnabled(bool enabled) {
     State().enabled = enabled;
+    // The trace's lines go there too, written by the run log's writer.
+    SetAgentTraceFile(enabled ? DebugLogFileName() : Text());
 }
 
 void SetDebugLogPrefix(const Text& prefix) {
@@ -44,16 +38,9 @@ Text DebugLogFileName() {
 }
 
 void DebugLog(const Text& text) {
-    DebugLogState& state = State();
+    const DebugLogState& state = State();
     if (!state.enabled) return;
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const LocalDateTime when{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    AppendFileText(DebugLogFileName(),
-                   FormatDebugLogLine(when, LocaleSeparator(LOCALE_SDATE, '/'),
-                                      LocaleSeparator(LOCALE_STIME, ':'), CurrentThreadId(),
-                                      state.prefix, text),
-                   0);
+    WriteTraceFileLine(DebugLogLine(CurrentProcessId(), state.prefix, text));
 }
 
 } // namespace zelkor

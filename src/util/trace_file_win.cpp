@@ -12,6 +12,8 @@ namespace {
 // Process-wide, as the trace device is; set once by the entry.
 struct TraceFileState {
     Text path;
+    Text agentPath;
+    bool muted = false;
     // The line so far: the trace hands its text over in pieces.
     Text line;
 };
@@ -39,39 +41,64 @@ Text Utf8(const Text& ansi) {
     return utf8;
 }
 
-void WriteLine(const Text& path, const Text& line) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const LocalDateTime when{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    const Text text = TraceFileLine(when, now.wMilliseconds, Utf8(line));
+void WriteLine(const Text& path, const Text& text) {
     // Append only: each write lands at the end, also between the lines of
-    // another process (the spanned-media copy) writing to the same file.
+    // another process (the spanned-media copy, the agent's resident copy)
+    // writing to the same file.
     const FileHandle file(OpenPath(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     DWORD written = 0;
     if (file) WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr);
 }
 
+void WriteToFiles(const TraceFileState& state, const Text& line) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const LocalDateTime when{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    const Text text = TraceFileLine(when, now.wMilliseconds, Utf8(line));
+    if (!state.path.empty()) WriteLine(state.path, text);
+    // "/log=" may name the agent's own log: each line once.
+    if (!state.agentPath.empty() && !SameTextTrimmed(state.agentPath, state.path))
+        WriteLine(state.agentPath, text);
+}
+
+Text AbsoluteOrNone(const Text& path) {
+    return path.empty() ? Text() : FullPath(path);
+}
+
 } // namespace
 
 void SetTraceFile(const Text& path) {
-    TraceFileState& state = State();
-    state.path.clear();
-    if (path.empty()) return;
-    state.path = FullPath(path);
+    State().path = AbsoluteOrNone(path);
+}
+
+void SetAgentTraceFile(const Text& path) {
+    State().agentPath = AbsoluteOrNone(path);
 }
 
 void AppendToTraceFile(const Text& piece) {
     TraceFileState& state = State();
-    if (state.path.empty()) return;
+    if (state.path.empty() && state.agentPath.empty()) return;
     for (const char c : piece) {
         if (c == '\n') {
-            WriteLine(state.path, state.line);
+            if (!state.muted) WriteToFiles(state, state.line);
             state.line.clear();
         } else if (c != '\r') {
             state.line += c;
         }
     }
+}
+
+void WriteTraceFileLine(const Text& line) {
+    WriteToFiles(State(), line);
+}
+
+TraceFileMute::TraceFileMute() {
+    State().muted = true;
+}
+
+TraceFileMute::~TraceFileMute() {
+    State().muted = false;
 }
 
 } // namespace zelkor

@@ -4,6 +4,7 @@ prefix, so one scenario's leftover would silently stand in for the next
 scenario's agent; on a loaded machine a hand-over or a stop can outlast a
 test's patience."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,14 +28,26 @@ def reg(*args):
                    stderr=subprocess.DEVNULL)
 
 
-def log_texts(path):
-    """The texts of an agent log's lines, after the date, the thread and the
-    prefix ("dd/mm/yy HH:NN:SS", thread id in 5, prefix in 3)."""
+# A line of the agent's log (the form of the run's log): the local time
+# with milliseconds, then a trace line, or a step of the agent: the process
+# id, the prefix ("   ", " X " for the resident copy) and the step.
+LOG_TIME = r'\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} '
+LOG_STEP = re.compile(r'^' + LOG_TIME + r'(\d+)(   | X )(.*)$')
+
+
+def log_steps(path):
+    """(process id, prefix, text) of each step line of an agent's log."""
     if not os.path.exists(path):
         return []
     with open(path, 'rb') as f:
-        lines = f.read().decode('latin-1').split('\r\n')
-    return [line[23:] for line in lines if len(line) >= 23]
+        lines = f.read().decode('utf-8', 'replace').split('\r\n')
+    return [m.groups() for m in map(LOG_STEP.match, lines) if m]
+
+
+def log_texts(path):
+    """The texts of an agent log's step lines, after the time, the process
+    id and the prefix."""
+    return [text for _, _, text in log_steps(path)]
 
 
 def set_up_plain_agent(test, scenario, agent_name, *signing, agent_folder=None):

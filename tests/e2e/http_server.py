@@ -35,6 +35,10 @@ OPTIONS (all optional):
     "stall_after": N         send N bytes of the body, then nothing more,
                              with the connection held open until the server
                              ends (a server that stopped mid-body)
+    "silent": true           read the request and answer nothing, not even
+                             the status line, with the connection held open
+                             until the server ends (a server that stalled
+                             before its headers)
     "delay": S, "piece": N   wait S seconds before each piece of N bytes
                              (default piece 1024)
     "rate": B                send at most B bytes per second (a slower line)
@@ -120,8 +124,17 @@ class Handler(BaseHTTPRequestHandler):
         status, headers, body = self.plan(path, options, range_header)
         request_id = server.next_id()
         server.record({'id': request_id, 'method': self.command, 'path': path, 'range': range_header,
-                       'agent': self.headers.get('User-Agent'), 'status': status,
+                       'agent': self.headers.get('User-Agent'),
+                       'status': None if options.get('silent') else status,
                        'time': time.time()})
+        if options.get('silent'):
+            # Silent, not closed: only the client's own time-out ends it.
+            while time.time() < server.deadline:
+                time.sleep(0.1)
+            self.close_connection = True
+            server.record({'id': request_id, 'sent': 0, 'end': time.time()})
+            server.count_request()
+            return
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)

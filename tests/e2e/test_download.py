@@ -184,6 +184,23 @@ class Download(unittest.TestCase):
         self.assertEqual([r['range'] for r in self.server.requests('stalled.bin')],
                          ['bytes=100000-'])
 
+    def test_a_server_that_never_answers_ends_the_download_after_a_minute(self):
+        data = pattern(SIZE)
+        url = self.serve('silent.bin', data, silent=True)
+        target = os.path.join(self.folder, 'silent.bin')
+        start = time.time()
+        code, result = self.probe(url, target, timeout=240)
+        waited = time.time() - start
+        # The connection was made and the request taken: a stop, not a
+        # server that cannot be reached.
+        self.assertEqual((code, result['error']),
+                         (1, 'Download Stopped: nothing came for 60 seconds.<P>URL: ' + url +
+                          '<P><P>Run Setup again to continue the download.'))
+        self.assertGreaterEqual(waited, 54)
+        self.assertLess(waited, 120)
+        self.assertEqual(self.leftovers(target), [])
+        self.assertEqual(len(self.server.requests('silent.bin')), 1)
+
     def test_a_whole_partial_file_left_by_a_cut_run_is_only_renamed(self):
         data = pattern(SIZE)
         url = self.serve('whole-partial.bin', data)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The run's log ("/log=FILE") under Wine: every trace line with its time,
 appended as UTF-8 text, for a good run, a damaged package and spanned media
-(whose copy appends to the same file); the engine never sees the switch."""
+(whose copy appends to the same file); the engine never sees the switch.
+The agent's log (built with its log flag) has the same form: its probe and
+its update, the run of the installer it fetched included."""
 import os
 import re
 import sys
@@ -11,6 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import installer_kit as kit  # noqa: E402
 import zelkor_e2e as z  # noqa: E402
 from http_server import TestServer  # noqa: E402
+from update_kit import AGENT, UpdateScenario  # noqa: E402
 
 ENGINE_EXIT = 7
 LINE = re.compile(r'^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)$')
@@ -131,6 +134,48 @@ class RunLog(unittest.TestCase):
                         r'^\d+ Exit code 7$', r'^\d+ ==== STUB END ====> '):
             self.assertTrue(has(texts, pattern), '%s\n%s' % (pattern, '\n'.join(texts)))
         self.assertNotIn('/log=', kit.record_value(record, 'commandline'))
+
+
+class AgentLog(UpdateScenario):
+    scenario = 'run_log_agent'
+    # A name outside ASCII: the log holds it as UTF-8.
+    app_folder = 'Caf\u00e9/app'
+
+    def test_a_probe_and_an_update(self):
+        self.install_v1()
+        self.publish(self.release('Setup2.exe', 2, original=False))
+        self.start_agent()
+        self.assertEqual(self.wait_for_update_results(1), ['TRUE'])
+        self.assertTrue(self.logged('DeleteMySelf'))
+        texts = read_log(self.log)
+        plain = re.escape(z.win_path(os.path.join(self.app, AGENT)))
+        copy = re.escape(z.win_path(os.path.join(self.app, 'X_' + AGENT)))
+        installer = re.escape(z.win_path(os.path.join(self.app, 'X_' + AGENT + '.update.exe')))
+        # The agent's steps (process id, prefix, step) among the trace's
+        # lines (process id, text), each after its time.
+        for pattern in (r'^\d+ ==== STUB START ====> ', r'^\d+ Zelkor \d+\.\d+\.\d+: %s$' % plain,
+                        r'^\d+ ==== RunMode=AgentLauncher$',
+                        r'^\d+   CreateAndRun_X_Exe\(\) --- Start$',
+                        r'^\d+ Zelkor \d+\.\d+\.\d+: %s$' % copy,
+                        r'^\d+ ==== RunMode=ResidentAgent$',
+                        r'^\d+ X Download START: http://.*/upd\\Editor\.info$',
+                        r'^\d+ X GetOkToPerformAU = \d+ - ',
+                        r'^\d+ X PerformAutoUpdate\(\) - START$',
+                        r'^HTTP_DownloadFile_Incremental FileSize=\d+ +http://.*/upd/Setup2\.exe$',
+                        r'^\d+ X Shut Down Process\(\) - START  \(.*Editor\.exe\)  Method: ',
+                        r'^\d+ Volume 1 checked: %s$' % installer,
+                        r'^\d+ Files go to .*\\SETUP_\d+\\?$',
+                        r'^\d+ ==== WinExec\(Setup\.exe\) >>.* /OriginalInfoFile=',
+                        r'^\d+ Setup\.exe ended: exit code 0, completed TRUE$',
+                        r'^\d+ Removed .*\\SETUP_\d+\\?$',
+                        r'^\d+ X PerformAutoUpdate\(\) - END    Result=TRUE$',
+                        r'^\d+ X \.\. WinExec - .* /_ZZ=99 /WAIT=10 ',
+                        r'^\d+ X DeleteMySelf'):
+            self.assertTrue(has(texts, pattern), '%s\n%s' % (pattern, '\n'.join(texts)))
+        self.assertTrue(has(texts, r'Caf\u00e9'))
+        # An agent that waits for days between probes writes nothing while
+        # it waits.
+        self.assertFalse(has(texts, r'TimerCount|ShotTimeStatus'))
 
 
 if __name__ == '__main__':

@@ -204,18 +204,27 @@ def tick_counts(viewer):
     return re.findall(r'^\d+ AutoUpdateTimerCount=(-?\d+)$', text, re.M)
 
 
-LOG_LINE = re.compile(r'^\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d [ \d]{4}\d+(   | X )(.*)$')
+# The agent's log has the run log's form: the local time with milliseconds
+# in front of every line, UTF-8, CR LF.
+LOG_LINE = re.compile(r'^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*)$')
+# A step of the agent: the process id, the prefix, the text.
+LOG_STEP = re.compile(r'^(\d+)(   | X )(.*)$')
 
 
 class DebugLog(unittest.TestCase):
-    def log_messages(self, path):
+    def log_lines(self, path):
+        """The lines after their time: trace lines and the agent's steps."""
         with open(path, 'rb') as f:
-            data = f.read().decode('latin-1')
+            data = f.read().decode('utf-8')
         self.assertTrue(data.endswith('\r\n'))
         lines = data[:-2].split('\r\n')
         parsed = [LOG_LINE.match(line) for line in lines]
         self.assertTrue(all(parsed), lines)
-        return [(m.group(1), m.group(2)) for m in parsed]
+        return [m.group(1) for m in parsed]
+
+    def log_messages(self, path):
+        steps = [LOG_STEP.match(line) for line in self.log_lines(path)]
+        return [(m.group(2), m.group(3)) for m in steps if m]
 
     def test_agent_with_log_flag_writes_the_log_beside_the_program(self):
         folder = z.work_dir('debug_log')
@@ -225,8 +234,15 @@ class DebugLog(unittest.TestCase):
         # removes itself; it marks its own lines.
         copy = os.path.join(folder, 'X_agent.exe')
         self.assertTrue(z.wait_until(lambda: not os.path.exists(copy), 60))
-        messages = self.log_messages(os.path.join(folder, 'X_agent.log'))
+        log = os.path.join(folder, 'X_agent.log')
+        messages = self.log_messages(log)
         self.assertEqual({prefix for prefix, _ in messages}, {'   ', ' X '})
+        # The trace's lines are there too, as in a run's log.
+        lines = self.log_lines(log)
+        for pattern in (r'^\d+ ==== STUB START ====> .* /TEST=1<$',
+                        r'^\d+ Zelkor \d+\.\d+\.\d+: %s$' % re.escape(z.win_path(exe)),
+                        r'^\d+ ==== RunMode=AgentLauncher$', r'^\d+ ==== RunMode=ResidentAgent$'):
+            self.assertTrue(any(re.search(pattern, line) for line in lines), pattern)
         texts = [t for prefix, t in messages if prefix == '   ']
         self.assertEqual(texts[0], '')
         self.assertEqual(texts[1], '=== START === ' + z.win_path(exe))
@@ -240,13 +256,18 @@ class DebugLog(unittest.TestCase):
     def test_resident_copy_marks_its_lines(self):
         folder = z.work_dir('debug_log_resident')
         exe = build(os.path.join(folder, 'X_agent.exe'), *AGENT, '--agent-log')
-        process = z.start(exe)
         log = os.path.join(folder, 'X_agent.log')
-        self.assertTrue(z.wait_for_window(agent_class('X_agent.exe')))
-        self.assertIsNone(process.poll(), 'the agent loop ended early')
-        z.close_windows_of('X_agent.exe', process)
-        self.assertEqual(process.wait(timeout=60), 0)
+        with z.TraceViewer(folder) as viewer:
+            process = z.start(exe)
+            self.assertTrue(z.wait_for_window(agent_class('X_agent.exe')))
+            self.assertIsNone(process.poll(), 'the agent loop ended early')
+            # Ticks are traced, but a log that grew at every tick would
+            # fill the disk of a machine that never restarts.
+            self.assertTrue(z.wait_until(lambda: len(tick_counts(viewer)) >= 3, 60))
+            z.close_windows_of('X_agent.exe', process)
+            self.assertEqual(process.wait(timeout=60), 0)
         self.assertTrue(os.path.exists(log))
+        self.assertEqual([line for line in self.log_lines(log) if 'TimerCount' in line], [])
         messages = self.log_messages(log)
         self.assertEqual({prefix for prefix, _ in messages}, {' X '})
         texts = [t for _, t in messages]

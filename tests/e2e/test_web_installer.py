@@ -155,7 +155,8 @@ class WebInstaller(unittest.TestCase):
         ranges = [r['range'] for r in self.server.requests('/' + FULL)]
         self.assertIn('bytes=%d-' % (size // 2), ranges)
 
-    def test_a_server_that_stops_sending_ends_the_install_after_a_minute(self):
+    def test_a_server_that_stops_sending_or_never_answers_ends_the_install_after_a_minute(
+            self):
         folder, exe = self.web_installer('stalled')
         size = os.path.getsize(self.full)
         self.server.configure('/' + FULL, stall_after=size // 2)
@@ -172,6 +173,26 @@ class WebInstaller(unittest.TestCase):
         self.assertLess(waited, 150)
         partial = [p for p in os.listdir(os.path.dirname(self.target)) if p.startswith(FULL + '.')]
         self.assertEqual(len(partial), 1, 'the partial file stays for a later run')
+
+        # The next run's request for the rest is taken and never answered:
+        # the same words after the same minute, not a second minute spent
+        # on a request for the whole file.
+        self.server.configure('/' + FULL, silent=True)
+        self.server.clear_log()
+        start = time.time()
+        with gui.Installer(self.desktop, exe, os.path.join(folder, 'engine.rec')) as run:
+            self.refused_with('Download Stopped: nothing came for 60 seconds.')(
+                run.wait_for_box(timeout=180))
+            waited = time.time() - start
+            status = run.wait()
+            engine = run.engine_lines()
+        self.assertEqual((status, engine), (z.SETUP_FAILED, None))
+        self.assertGreaterEqual(waited, 54)
+        self.assertLess(waited, 110)
+        self.assertEqual([r['range'] for r in self.server.requests('/' + FULL)],
+                         ['bytes=%d-' % (size // 2)])
+        self.assertEqual(os.path.getsize(os.path.join(os.path.dirname(self.target), partial[0])),
+                         size // 2)
 
         self.server.configure('/' + FULL)
         self.server.clear_log()

@@ -5,13 +5,10 @@
 namespace zelkor {
 namespace {
 
-TEST(DebugLogLine, HasTimeStampPaddedThreadIdPrefixAndCrLf) {
-    const LocalDateTime when{2007, 12, 9, 8, 33, 5};
-    EXPECT_EQ(FormatDebugLogLine(when, '/', ':', 5678, "   ", "hello"),
-              "09/12/07 08:33:05  5678   hello\r\n");
-    // Regional separators, a long thread id that is not cut, the agent prefix.
-    EXPECT_EQ(FormatDebugLogLine(when, '.', '-', 1234567, " X ", ""),
-              "09.12.07 08-33-05 1234567 X \r\n");
+TEST(DebugLogLine, HasProcessIdPrefixAndText) {
+    EXPECT_EQ(DebugLogLine(5678, "   ", "hello"), "5678   hello");
+    // A long id that is not cut, the resident copy's prefix, no text.
+    EXPECT_EQ(DebugLogLine(1234567, " X ", ""), "1234567 X ");
 }
 
 TEST(DebugLogFileName, IsXPrefixedLogBesideTheProgram) {
