@@ -68,6 +68,9 @@ class KilledDuringAnUpdate(UpdateScenario):
                               if os.path.exists(os.path.join(d, 'data.bin'))]
         self.assertTrue(z.wait_until(extracting, 180, 0.05), 'no extraction seen')
         cut = extracting()
+        # At once: the extraction and the engine's start follow each other
+        # without a pause, quicker than a taskkill comes.
+        self.assertEqual(z.kill_at_once(os.path.join(self.app, 'X_' + AGENT)), 1)
         self.kill_agent()
         self.assertEqual(len(self.engine_runs()), 1, 'the engine ran before the kill')
         self.restart_and_expect_v2(engine_runs=2)

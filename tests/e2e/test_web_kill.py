@@ -6,7 +6,6 @@ ones left, asks the server only for the rest, installs, and leaves nothing
 behind; 20 of 20 trials."""
 import os
 import random
-import signal
 import sys
 import time
 import unittest
@@ -24,23 +23,6 @@ ENGINE_EXIT = 7
 # About a second per download: a kill lands in it, and the trials stay short.
 SIZE = 1 << 20
 RATE = SIZE
-
-
-def wine_pids(image):
-    """The Linux ids of the Wine processes that run a Windows program of this
-    file name."""
-    found = []
-    for entry in os.listdir('/proc'):
-        if not entry.isdigit():
-            continue
-        try:
-            with open('/proc/%s/cmdline' % entry, 'rb') as f:
-                first = f.read().split(b'\0')[0].decode('latin-1')
-        except OSError:
-            continue
-        if first.replace('/', '\\').lower().endswith('\\' + image.lower()):
-            found.append(int(entry))
-    return found
 
 
 class KilledWebInstall(unittest.TestCase):
@@ -95,9 +77,7 @@ class KilledWebInstall(unittest.TestCase):
         self.assertTrue(z.wait_until(lambda: len(self.server.requests(FULL)) > asked, 60, 0.01),
                         'no download')
         time.sleep(rng.uniform(0, 0.9 * (self.size - before) / RATE))
-        pids = wine_pids(INSTALLER)
-        self.assertEqual(len(pids), 1, 'the web installer\'s process')
-        os.kill(pids[0], signal.SIGKILL)
+        self.assertEqual(z.kill_at_once(self.exe), 1, 'the web installer\'s process')
         process.process.wait(timeout=60)
         try:
             process.poll()

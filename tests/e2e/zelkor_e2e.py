@@ -3,6 +3,7 @@ running Windows programs and reading the trace."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -199,6 +200,38 @@ def close_windows_of(image_name, process=None):
             return
         if wait_until(lambda: process.poll() is not None, timeout=FIRST_WINDOW_S / 3):
             return
+
+def wine_pids(exe):
+    """The Linux ids of the Wine processes that run the Windows program at
+    this Unix path."""
+    # Wine names a program by its Windows path, or by its Unix one.
+    wanted = (win_path(exe).lower(), os.path.abspath(exe).replace('/', '\\').lower())
+    found = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % entry, 'rb') as f:
+                first = f.read().split(b'\0')[0].decode('utf-8', 'replace')
+        except OSError:
+            continue
+        if first.replace('/', '\\').lower() in wanted:
+            found.append(int(entry))
+    return found
+
+
+def kill_at_once(exe):
+    """kill -9 of every process running the Windows program at this Unix
+    path (a crash or a power loss: no time passes, nothing is told); returns
+    how many there were."""
+    pids = wine_pids(exe)
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return len(pids)
+
 
 def wait_for_window(window_class, timeout=FIRST_WINDOW_S):
     """True once a top-level window of that class exists and takes messages."""
