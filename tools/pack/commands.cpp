@@ -7,6 +7,7 @@
 #include <utility>
 #include <sys/stat.h>
 
+#include "exit_status.h"
 #include "block_report.h"
 #include "byte_sink.h"
 #include "console.h"
@@ -34,8 +35,6 @@
 namespace zelkor {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr char kAppendFiller = '\xA5';
 // Longer stored paths are warned about: a temporary folder's path in front
 // soon passes what Windows allows.

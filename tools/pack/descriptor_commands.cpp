@@ -6,6 +6,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "exit_status.h"
 #include "fail.h"
 #include "code_page.h"
 #include "dos_time.h"
@@ -19,9 +20,6 @@
 
 namespace zelkor {
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 const char* const kShutDownMethods[][2] = {
     {"message-box", "Issue a Message Box"},

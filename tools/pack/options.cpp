@@ -1,8 +1,7 @@
 #include "options.h"
 
-#include <functional>
-
 #include "fail.h"
+#include "option_table.h"
 #include "token_writer.h"
 
 #ifndef ZELKOR_PACK_VERSION
@@ -13,17 +12,6 @@ namespace zelkor {
 namespace {
 
 constexpr uint64_t kMaxAppendBytes = 1ull << 30;
-
-// How an option takes its value: always (next argument or after "="),
-// never, or optionally after "=" with a default.
-enum class Arity { Value, Flag, Optional };
-
-struct OptionRule {
-    const char* name;
-    Arity arity;
-    const char* defaultValue; // Arity::Optional only
-    std::function<bool(const std::string&, std::string*)> apply;
-};
 
 bool ParseByte(const std::string& text, uint8_t* value) {
     uint32_t v = 0;
@@ -310,6 +298,14 @@ bool AsksForHelp(const std::string& arg, PackCommandLine* out) {
     return true;
 }
 
+// The help of the command being parsed.
+bool AsksForHelp(const ParsedArguments& parsed, PackCommandLine* out) {
+    if (!parsed.help) return false;
+    out->helpTopic = out->command;
+    out->command = PackCommand::Help;
+    return true;
+}
+
 bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     BuildOptions& o = out->build;
     bool listCountGiven = false;
@@ -367,148 +363,67 @@ bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std:
     return true;
 }
 
-// "--code-page CP" or "--code-page=CP" at args[*i]: true when taken (with
-// `error` set when its value is wrong).
-bool TakeNamesCodePage(const std::vector<std::string>& args, size_t* i, PackCommandLine* out,
-                       std::string* error) {
-    const std::string& arg = args[*i];
-    std::string value;
-    if (arg == "--code-page") {
-        if (*i + 1 >= args.size()) return !Fail(error, "--code-page needs a value");
-        value = args[++*i];
-    } else if (arg.compare(0, 12, "--code-page=") == 0) {
-        value = arg.substr(12);
-    } else {
-        return false;
-    }
-    if (!ParseCodePage(value, &out->namesCodePage))
-        Fail(error,
-             "--code-page expects utf-8, or a single-byte Windows code page: 874, or 1250 to 1258");
-    return true;
-}
-
 bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (AsksForHelp(arg, out)) return true;
-        if (arg == "--blocks") {
-            out->inspectBlocks = true;
-            continue;
-        }
-        if (arg == "--show-tokens") {
-            out->inspectShowTokens = true;
-            continue;
-        }
-        if (arg == "--verify") {
-            out->inspectVerify = true;
-            continue;
-        }
-        if (TakeNamesCodePage(args, &i, out, error)) {
-            if (!error->empty()) return false;
-            continue;
-        }
-        if (arg.compare(0, 1, "-") == 0 && arg != "-")
-            return Fail(error, "unknown option '" + arg + "'");
-        if (!out->inspectPath.empty()) return Fail(error, "inspect takes one file");
-        out->inspectPath = arg;
-    }
-    if (out->inspectPath.empty()) return Fail(error, "inspect needs a FILE");
+    const OptionTable table = {
+        {"--blocks", Arity::Flag, nullptr, SetTrue(&out->inspectBlocks)},
+        {"--show-tokens", Arity::Flag, nullptr, SetTrue(&out->inspectShowTokens)},
+        {"--verify", Arity::Flag, nullptr, SetTrue(&out->inspectVerify)},
+        CodePageOption(&out->namesCodePage),
+    };
+    ParsedArguments parsed;
+    if (!ParseOptions(args, 1, table, Operands::Plain, &parsed, error)) return false;
+    if (AsksForHelp(parsed, out)) return true;
+    if (parsed.operands.size() > 1) return Fail(error, "inspect takes one file");
+    if (parsed.operands.empty()) return Fail(error, "inspect needs a FILE");
+    out->inspectPath = parsed.operands[0];
     return true;
 }
 
 bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
-    std::vector<std::string> operands;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (AsksForHelp(arg, out)) return true;
-        if (arg == "--quiet" || arg == "--verbose") {
-            (arg == "--quiet" ? out->style.quiet : out->style.verbose) = true;
-            continue;
-        }
-        if (TakeNamesCodePage(args, &i, out, error)) {
-            if (!error->empty()) return false;
-            continue;
-        }
-        if (arg.compare(0, 1, "-") == 0 && arg != "-")
-            return Fail(error, "unknown option '" + arg + "'");
-        operands.push_back(arg);
-    }
-    if (operands.size() != 2)
+    const OptionTable table = {
+        {"--quiet", Arity::Flag, nullptr, SetTrue(&out->style.quiet)},
+        {"--verbose", Arity::Flag, nullptr, SetTrue(&out->style.verbose)},
+        CodePageOption(&out->namesCodePage),
+    };
+    ParsedArguments parsed;
+    if (!ParseOptions(args, 1, table, Operands::Plain, &parsed, error)) return false;
+    if (AsksForHelp(parsed, out)) return true;
+    if (parsed.operands.size() != 2)
         return Fail(error, "extract needs PACKAGE and DEST (a new or empty folder)");
-    out->extractPackage = operands[0];
-    out->extractDestination = operands[1];
+    out->extractPackage = parsed.operands[0];
+    out->extractDestination = parsed.operands[1];
     return true;
 }
 
-bool ParseCodePageOption(const std::string& value, unsigned* codePage, std::string* error) {
-    return ParseCodePage(value, codePage) ||
-           Fail(error,
-                "--code-page expects utf-8, or a single-byte Windows code page: 874, or 1250 to "
-                "1258");
-}
-
 bool ParseToken(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
-    std::vector<std::string> operands;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (AsksForHelp(arg, out)) return true;
-        if (arg == "--code-page" && i + 1 < args.size()) {
-            if (!ParseCodePageOption(args[++i], &out->tokenCodePage, error)) return false;
-            continue;
-        }
-        if (arg.compare(0, 12, "--code-page=") == 0) {
-            if (!ParseCodePageOption(arg.substr(12), &out->tokenCodePage, error)) return false;
-            continue;
-        }
-        operands.push_back(arg);
-    }
-    if (operands.size() != 1 || operands[0].empty())
+    const OptionTable table = {CodePageOption(&out->tokenCodePage)};
+    ParsedArguments parsed;
+    // A clear text may start with "-".
+    if (!ParseOptions(args, 1, table, Operands::AnyText, &parsed, error)) return false;
+    if (AsksForHelp(parsed, out)) return true;
+    if (parsed.operands.size() != 1 || parsed.operands[0].empty())
         return Fail(error, "token needs one non-empty CLEAR text");
-    out->tokenText = operands[0];
+    out->tokenText = parsed.operands[0];
     return ConvertOption("token CLEAR", &out->tokenText, out->tokenCodePage, error);
 }
 
 bool ParseTokenFileCommand(const std::vector<std::string>& args, PackCommandLine* out,
                            std::string* error) {
     TokenFileOptions& o = out->tokenFile;
-    bool pageGiven = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (AsksForHelp(arg, out)) return true;
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (name == "--scramble") {
-            if (equals != std::string::npos) return Fail(error, name + " takes no value");
-            o.scramble = true;
-            continue;
-        }
-        if (name == "--code-page") {
-            const bool inline_ = equals != std::string::npos;
-            if (!inline_ && i + 1 >= args.size()) return Fail(error, name + " needs a value");
-            if (!ParseCodePageOption(inline_ ? arg.substr(equals + 1) : args[++i], &o.codePage,
-                                     error))
-                return false;
-            continue;
-        }
-        std::string* target = name == "--token"       ? &o.token
-                              : name == "--out"       ? &o.outPath
-                              : name == "--url"       ? &o.url
-                              : name == "--page"      ? &o.pageFile
-                              : name == "--page-text" ? &o.pageText
-                                                      : nullptr;
-        if (!target) return Fail(error, "unknown option or argument '" + arg + "'");
-        if (name == "--page" || name == "--page-text") {
-            if (pageGiven) return Fail(error, "token-file takes one --page or --page-text");
-            pageGiven = true;
-        }
-        if (equals != std::string::npos) {
-            *target = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            *target = args[++i];
-        } else {
-            return Fail(error, name + " needs a value");
-        }
-    }
+    const OptionTable table = {
+        {"--token", Arity::Value, nullptr, StoreText(&o.token)},
+        {"--out", Arity::Value, nullptr, StoreText(&o.outPath)},
+        {"--url", Arity::Value, nullptr, StoreText(&o.url)},
+        {"--page", Arity::Value, nullptr, StoreText(&o.pageFile)},
+        {"--page-text", Arity::Value, nullptr, StoreText(&o.pageText)},
+        {"--scramble", Arity::Flag, nullptr, SetTrue(&o.scramble)},
+        CodePageOption(&o.codePage),
+    };
+    ParsedArguments parsed;
+    if (!ParseOptions(args, 1, table, Operands::None, &parsed, error)) return false;
+    if (AsksForHelp(parsed, out)) return true;
+    if (parsed.given.count("--page") && parsed.given.count("--page-text"))
+        return Fail(error, "token-file takes one --page or --page-text");
     if (o.token.empty()) return Fail(error, "token-file needs --token CLEAR");
     if (o.outPath.empty()) return Fail(error, "token-file needs --out FILE");
     if (o.url.find('|') != std::string::npos)
@@ -518,43 +433,7 @@ bool ParseTokenFileCommand(const std::vector<std::string>& args, PackCommandLine
            ConvertOption("--page-text", &o.pageText, o.codePage, error);
 }
 
-bool ParseDigits(const std::string& text, uint64_t limit, uint64_t* value) {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const uint64_t base = hex ? 16 : 10;
-    const size_t first = hex ? 2 : 0;
-    if (text.size() <= first) return false;
-    uint64_t v = 0;
-    for (size_t i = first; i < text.size(); ++i) {
-        const char c = text[i];
-        uint64_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint64_t>(c - '0');
-        } else if (hex && c >= 'a' && c <= 'f') {
-            digit = static_cast<uint64_t>(c - 'a' + 10);
-        } else if (hex && c >= 'A' && c <= 'F') {
-            digit = static_cast<uint64_t>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        if (v > (limit - digit) / base) return false;
-        v = v * base + digit;
-    }
-    *value = v;
-    return true;
-}
-
 } // namespace
-
-bool ParseU32(const std::string& text, uint32_t* value) {
-    uint64_t v = 0;
-    if (!ParseDigits(text, 0xFFFFFFFFu, &v)) return false;
-    *value = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool ParseU64(const std::string& text, uint64_t* value) {
-    return ParseDigits(text, UINT64_MAX, value);
-}
 
 void TakeGlobalOptions(std::vector<std::string>* args, OutputStyle* style) {
     while (!args->empty() && (args->front() == "--quiet" || args->front() == "--verbose")) {

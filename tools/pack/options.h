@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "option_numbers.h"
 #include "output_guard.h"
 #include "package_builder.h"
 #include "version_resource.h"
@@ -119,9 +120,5 @@ std::string PackVersionText();
 // Global options before the command (--quiet, --verbose): taken off `args`
 // into `style`.
 void TakeGlobalOptions(std::vector<std::string>* args, OutputStyle* style);
-
-// Decimal, or hexadecimal after "0x"; the whole text must be the number.
-bool ParseU32(const std::string& text, uint32_t* value);
-bool ParseU64(const std::string& text, uint64_t* value);
 
 } // namespace zelkor

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "exit_status.h"
 #include "descriptor_commands.h"
 #include "dos_time.h"
 #include "fail.h"
@@ -23,8 +24,6 @@
 namespace zelkor {
 namespace {
 
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
 constexpr int64_t kDay = 86400;
 constexpr int64_t kDefaultExpiryDays = 30;
 
@@ -161,12 +160,12 @@ int RunKeygen(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
         if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
             std::fclose(existing);
             return Report(err, "keygen", path + " exists: a key is never overwritten",
-                          kExitRefused);
+                          kExitFailure);
         }
     }
     if (!WriteNewKeyPair(privatePath, publicPath, &error) ||
         !ReadKeyItem(publicPath, &item, &error))
-        return Report(err, "keygen", error, kExitRefused);
+        return Report(err, "keygen", error, kExitFailure);
     std::fprintf(out,
                  "wrote %s (the private key: keep it secret and out of every package)\n"
                  "wrote %s (the public key)\nKey: %s\n",
@@ -224,7 +223,7 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
         return Report(err, "info",
                       installer + " carries no update key: the agent an update cuts from it "
                                   "would take any publication; build it with --sign-key",
-                      kExitRefused);
+                      kExitFailure);
     // The product is named by its agent: an installer names its own; an
     // inform page is for the agents of the package --product-of names.
     if (productOf.empty()) productOf = installer;
@@ -235,7 +234,7 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
                           ? "a signed inform page names its product: give --product-of "
                             "INSTALLER (any installer or agent of the product)"
                           : productOf + " carries no package to name the product by",
-                      productOf.empty() ? kExitUsage : kExitRefused);
+                      productOf.empty() ? kExitUsage : kExitFailure);
     made.inputs.push_back({"--product-of", productOf});
     const std::string& outPath = made.outPath;
     std::string& descriptor = made.content;
@@ -243,7 +242,7 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
     made.inputs.push_back({"--sign-key-pass", PassphraseFile(keyPass)});
     // Made in memory and written once: the output never holds an unsigned
     // descriptor, and it is checked against every input, the key included.
-    if (!ReadWholeFile(published, &file, &error)) return Report(err, "info", error, kExitRefused);
+    if (!ReadWholeFile(published, &file, &error)) return Report(err, "info", error, kExitFailure);
     if (!descriptor.empty() && descriptor.back() != '\n') descriptor += "\r\n";
     descriptor += ProductSection(product.GetAgentExeName(), product.GetInfoFileName()) +
                   PublicationBlock(Sha256Of(file), sequence, now + days * kDay);
@@ -254,7 +253,7 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
             !MayWriteOutput("--digest-out", digestOut, made.inputs, &error) ||
             !WriteFilesReplacing({{outPath, descriptor}, {digestOut, Sha256Of(descriptor)}},
                                  &error))
-            return Report(err, "info", error, kExitRefused);
+            return Report(err, "info", error, kExitFailure);
         if (!style.quiet)
             std::fprintf(out,
                          "wrote %s (waiting for its signature: sequence %lld, expires %s)\n"
@@ -269,11 +268,11 @@ int RunSignedInfo(std::vector<std::string> args, const OutputStyle& style, std::
     }
     if (!ReadPassphrase(keyPass, &passphrase, &error) ||
         !SignDescriptor(keyFile, passphrase, descriptor, &key, &signature, &error))
-        return Report(err, "info", error, kExitRefused);
+        return Report(err, "info", error, kExitFailure);
     descriptor += SignatureSection(signature);
     if (!MayWriteOutput("--out", outPath, made.inputs, &error) ||
         !WriteFileReplacing(outPath, descriptor, &error))
-        return Report(err, "info", error, kExitRefused);
+        return Report(err, "info", error, kExitFailure);
     // Agents refuse an expired descriptor: an old SOURCE_DATE_EPOCH would make
     // a release nobody can install, and nothing else would say so.
     if (now + days * kDay <= int64_t(std::time(nullptr)))
@@ -308,30 +307,30 @@ int RunAttachSignature(std::vector<std::string> args, const OutputStyle& style, 
     std::string pending, signature, item;
     if (!ReadWholeFile(outPath, &pending, &error) ||
         !ReadWholeFile(signatureFile, &signature, &error) || !ReadKeyItem(keyFile, &item, &error))
-        return Report(err, "info", error, kExitRefused);
+        return Report(err, "info", error, kExitFailure);
     SignedDescriptor parsed;
     if (ParseSignedDescriptor(pending, &parsed))
-        return Report(err, "info", outPath + " is signed already", kExitRefused);
+        return Report(err, "info", outPath + " is signed already", kExitFailure);
     if (signature.size() != kSignatureSize)
         return Report(err, "info",
                       signatureFile + " is no RSA-3072 signature (" +
                           std::to_string(signature.size()) + " bytes, not 384)",
-                      kExitRefused);
+                      kExitFailure);
     const std::string descriptor = pending + SignatureSection(signature);
     if (!ParseSignedDescriptor(descriptor, &parsed))
         return Report(err, "info",
                       outPath + " holds no publication block: give the descriptor that info "
                                 "--digest-out wrote",
-                      kExitRefused);
+                      kExitFailure);
     if (OpenSslVerify(PublisherKeyBlob(item), pending, signature) != SignatureCheck::Valid)
         return Report(err, "info",
                       signatureFile + " is not a signature of " + outPath + " by " + keyFile +
                           "; " + outPath + " was left as it was",
-                      kExitRefused);
+                      kExitFailure);
     if (!MayWriteOutput("--out", outPath,
                         {{"--attach-signature", signatureFile}, {"--key", keyFile}}, &error) ||
         !WriteFileReplacing(outPath, descriptor, &error))
-        return Report(err, "info", error, kExitRefused);
+        return Report(err, "info", error, kExitFailure);
     if (!style.quiet)
         std::fprintf(out, "signed %s (%llu bytes): key %s, sequence %lld, expires %s\n",
                      outPath.c_str(), static_cast<unsigned long long>(descriptor.size()),
@@ -351,13 +350,13 @@ int VerifyWebSetup(const TGFileInfo& web, const std::vector<std::string>& operan
     if (operands.size() != 1) {
         std::fprintf(out, "Verdict: refused: a web installer is verified against its full "
                           "installer, one FILE\n");
-        return kExitRefused;
+        return kExitFailure;
     }
     std::string bytes, error;
     const std::string pin = web.GetWebSetupDigest();
     if (!ReadWholeFile(operands[0], &bytes, &error)) {
         std::fprintf(out, "Verdict: refused: %s\n", error.c_str());
-        return kExitRefused;
+        return kExitFailure;
     }
     const TGFileInfo full(operands[0]);
     const bool pinned = !pin.empty() && pin == BytesToHex(Sha256Of(bytes));
@@ -372,7 +371,7 @@ int VerifyWebSetup(const TGFileInfo& web, const std::vector<std::string>& operan
                                                "download can run code"
                                              : "accepted";
     std::fprintf(out, "Verdict: %s\n", verdict);
-    return token && (pinned || !keyed) ? 0 : kExitRefused;
+    return token && (pinned || !keyed) ? 0 : kExitFailure;
 }
 
 // verify (--package PKG | --key KEY) [--installed FILE.original]
@@ -397,24 +396,24 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
             return Report(err, "verify", "unknown option '" + operand + "'", kExitUsage);
     const TGFileInfo package(packagePath);
     if (!packagePath.empty() && !package.HasPackage())
-        return Report(err, "verify", packagePath + " carries no package", kExitRefused);
+        return Report(err, "verify", packagePath + " carries no package", kExitFailure);
     if (!packagePath.empty() && package.WebInstaller())
         return VerifyWebSetup(package, operands, out);
 
     std::string key = package.GetPublisherKey();
     if (!keyFile.empty() && !ReadKeyItem(keyFile, &key, &error))
-        return Report(err, "verify", error, kExitRefused);
+        return Report(err, "verify", error, kExitFailure);
     if (key.empty()) {
         std::fprintf(out,
                      "Verdict: refused: %s carries no key; its agent takes publications "
                      "unsigned, so anyone who can change the download can run code\n",
                      packagePath.c_str());
-        return kExitRefused;
+        return kExitFailure;
     }
     std::string content, installedText;
     if (!ReadWholeFile(operands[0], &content, &error) ||
         (!installedPath.empty() && !ReadWholeFile(installedPath, &installedText, &error)))
-        return Report(err, "verify", error, kExitRefused);
+        return Report(err, "verify", error, kExitFailure);
     IniText installedFile(installedText);
     const int64_t last = InstalledDescriptor(installedFile).PublicationSequence();
     // With --key alone the agent's names are unknown: the product is not checked.
@@ -432,7 +431,7 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
                      UtcText(d.expires).c_str());
     if (check.verdict != PublicationVerdict::Accepted) {
         std::fprintf(out, "Verdict: %s\n", PublicationRefusal(check.verdict).c_str());
-        return kExitRefused;
+        return kExitFailure;
     }
     std::fprintf(out, "Signature: valid\n");
 
@@ -452,7 +451,7 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
                      int(installed.VersionOriginal()));
         if (status != kEligible) {
             std::fprintf(out, "Verdict: refused: %s\n", EligibilityReason(status).c_str());
-            return kExitRefused;
+            return kExitFailure;
         }
     }
     const bool inform = published.AutoInform();
@@ -463,7 +462,7 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
     if (name.empty() || !ReadWholeFile(filePath, &bytes, &error)) {
         std::fprintf(out, "Verdict: refused: the published file %s cannot be read\n",
                      QuoteText(filePath).c_str());
-        return kExitRefused;
+        return kExitFailure;
     }
     const bool matches = Sha256Of(bytes) == d.sha256;
     const bool keeps = inform || !PublisherKeyBlob(TGFileInfo(filePath).GetPublisherKey()).empty();
@@ -484,7 +483,7 @@ int RunVerify(std::vector<std::string> args, std::FILE* out, std::FILE* err) {
                                 : !keeps ? PublicationRefusal(PublicationVerdict::KeyDropped)
                                          : "accepted";
     std::fprintf(out, "Verdict: %s\n", verdict.c_str());
-    return matches && token && keeps ? 0 : kExitRefused;
+    return matches && token && keeps ? 0 : kExitFailure;
 }
 
 } // namespace
@@ -515,7 +514,7 @@ int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& s
     if (!SigningAvailable()) {
         std::string error;
         KeyItemFromPem(std::string(), nullptr, &error);
-        return Report(err, args[0], error, kExitRefused);
+        return Report(err, args[0], error, kExitFailure);
     }
     if (args[0] == "keygen") return RunKeygen(args, out, err);
     if (args[0] == "verify") return RunVerify(args, out, err);

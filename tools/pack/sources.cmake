@@ -1,6 +1,8 @@
 # The builder's core (tested natively) and its command-line front end.
 set(ZELKOR_PACK_SOURCES
   tools/pack/options.cpp
+  tools/pack/option_table.cpp
+  tools/pack/option_numbers.cpp
   tools/pack/package_builder.cpp
   tools/pack/package_report.cpp
   tools/pack/block_report.cpp
