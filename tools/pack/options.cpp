@@ -40,16 +40,8 @@ bool ParseSpaceTable(const std::string& text, uint32_t table[kSpaceTableEntries]
     return true;
 }
 
-std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
-                                         bool* listCountGiven) {
+OptionTable BuildOptionRules(BuildOptions& o, OutputStyle& style, bool* listCountGiven) {
     PackageDescription& p = o.package;
-    auto text = [](std::string* target) {
-        return [target](const std::string& v, std::string* error) {
-            if (v.empty()) return Fail(error, "needs a non-empty value");
-            *target = v;
-            return true;
-        };
-    };
     auto item = [](std::map<int, std::string>* items, int index) {
         return [items, index](const std::string& v, std::string*) {
             (*items)[index] = v;
@@ -67,17 +59,11 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
             return ParseByte(v, target) || Fail(error, "expects a number from 0 to 255");
         };
     };
-    auto set = [](bool* target) {
-        return [target](const std::string&, std::string*) {
-            *target = true;
-            return true;
-        };
-    };
     return {
-        {"--quiet", Arity::Flag, nullptr, set(&style.quiet)},
-        {"--verbose", Arity::Flag, nullptr, set(&style.verbose)},
-        {"--stub", Arity::Value, nullptr, text(&o.stubPath)},
-        {"--out", Arity::Value, nullptr, text(&o.outPath)},
+        {"--quiet", Arity::Flag, nullptr, SetTrue(&style.quiet)},
+        {"--verbose", Arity::Flag, nullptr, SetTrue(&style.verbose)},
+        {"--stub", Arity::Value, nullptr, StoreNonEmpty(&o.stubPath)},
+        {"--out", Arity::Value, nullptr, StoreNonEmpty(&o.outPath)},
         {"--list-count", Arity::Value, nullptr,
          [&p, listCountGiven](const std::string& v, std::string* error) {
              uint32_t n = 0;
@@ -87,21 +73,21 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              *listCountGiven = true;
              return true;
          }},
-        {"--lang-list", Arity::Value, nullptr, text(&o.languageListFile)},
-        {"--languages", Arity::Value, nullptr, text(&o.languagesFile)},
-        {"--update-list", Arity::Value, nullptr, text(&o.updateListFile)},
-        {"--web-list", Arity::Value, nullptr, text(&o.webListFile)},
+        {"--lang-list", Arity::Value, nullptr, StoreNonEmpty(&o.languageListFile)},
+        {"--languages", Arity::Value, nullptr, StoreNonEmpty(&o.languagesFile)},
+        {"--update-list", Arity::Value, nullptr, StoreNonEmpty(&o.updateListFile)},
+        {"--web-list", Arity::Value, nullptr, StoreNonEmpty(&o.webListFile)},
         {"--update-base-url", Arity::Value, nullptr, item(&o.updateItems, 0)},
         {"--info-file", Arity::Value, nullptr, item(&o.updateItems, 1)},
         {"--agent-name", Arity::Value, nullptr, item(&o.updateItems, 2)},
         {"--agent-token", Arity::Value, nullptr, item(&o.updateItems, 3)},
-        {"--agent-token-text", Arity::Value, nullptr, text(&o.agentTokenText)},
+        {"--agent-token-text", Arity::Value, nullptr, StoreNonEmpty(&o.agentTokenText)},
         {"--hidden-setup", Arity::Optional, "1", item(&o.updateItems, 4)},
         {"--web-base-url", Arity::Value, nullptr, item(&o.webItems, 0)},
         {"--web-setup-name", Arity::Value, nullptr, item(&o.webItems, 1)},
         {"--skip-local-web-setup", Arity::Optional, "1", item(&o.webItems, 2)},
         {"--web-token", Arity::Value, nullptr, item(&o.webItems, 3)},
-        {"--web-token-text", Arity::Value, nullptr, text(&o.webTokenText)},
+        {"--web-token-text", Arity::Value, nullptr, StoreNonEmpty(&o.webTokenText)},
         {"--web-setup-size", Arity::Value, nullptr, item(&o.webItems, 4)},
         {"--ask-before-extract", Arity::Flag, nullptr, flag(kFlagAskBeforeExtract)},
         {"--more-volumes", Arity::Flag, nullptr, flag(kFlagMoreVolumes)},
@@ -174,15 +160,10 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              o.run = v;
              return true;
          }},
-        {"--no-run-entry", Arity::Flag, nullptr, set(&o.noRunEntry)},
-        {"--run-anyway", Arity::Flag, nullptr, set(&o.runAnyway)},
-        {"--allow-private-key", Arity::Flag, nullptr, set(&o.allowPrivateKey)},
-        {"--code-page", Arity::Value, nullptr,
-         [&o](const std::string& v, std::string* error) {
-             return ParseCodePage(v, &o.codePage) ||
-                    Fail(error, "expects utf-8, or a single-byte Windows code page: 874, or 1250 "
-                                "to 1258 (as 1252, cp1252 or windows-1252)");
-         }},
+        {"--no-run-entry", Arity::Flag, nullptr, SetTrue(&o.noRunEntry)},
+        {"--run-anyway", Arity::Flag, nullptr, SetTrue(&o.runAnyway)},
+        {"--allow-private-key", Arity::Flag, nullptr, SetTrue(&o.allowPrivateKey)},
+        CodePageOption(&o.codePage),
         {"--block-checks", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              if (v == "auto") {
@@ -196,13 +177,13 @@ std::vector<OptionRule> BuildOptionRules(BuildOptions& o, OutputStyle& style,
              }
              return true;
          }},
-        {"--sign-key", Arity::Value, nullptr, text(&o.signing.keyFile)},
-        {"--sign-key-pass", Arity::Value, nullptr, text(&o.signing.keyPass)},
-        {"--web-setup-file", Arity::Value, nullptr, text(&o.signing.webSetupFile)},
-        {"--unsigned", Arity::Flag, nullptr, set(&o.signing.unsignedWanted)},
-        {"--icon", Arity::Value, nullptr, text(&o.iconPath)},
-        {"--title", Arity::Value, nullptr, text(&o.title)},
-        {"--authenticode-command", Arity::Value, nullptr, text(&o.authenticodeCommand)},
+        {"--sign-key", Arity::Value, nullptr, StoreNonEmpty(&o.signing.keyFile)},
+        {"--sign-key-pass", Arity::Value, nullptr, StoreNonEmpty(&o.signing.keyPass)},
+        {"--web-setup-file", Arity::Value, nullptr, StoreNonEmpty(&o.signing.webSetupFile)},
+        {"--unsigned", Arity::Flag, nullptr, SetTrue(&o.signing.unsignedWanted)},
+        {"--icon", Arity::Value, nullptr, StoreNonEmpty(&o.iconPath)},
+        {"--title", Arity::Value, nullptr, StoreNonEmpty(&o.title)},
+        {"--authenticode-command", Arity::Value, nullptr, StoreNonEmpty(&o.authenticodeCommand)},
         {"--version-info", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              return AddVersionString(v, &o.versionInfo, error);
@@ -282,14 +263,6 @@ bool ConvertAndScrambleTexts(BuildOptions& o, std::string* error) {
     return true;
 }
 
-// "--help" (or "-h") anywhere among a command's arguments asks for the help.
-bool AsksForHelp(const std::string& arg, PackCommandLine* out) {
-    if (arg != "--help" && arg != "-h") return false;
-    out->helpTopic = out->command;
-    out->command = PackCommand::Help;
-    return true;
-}
-
 } // namespace
 
 bool AsksForHelp(const ParsedArguments& parsed, PackCommandLine* out) {
@@ -302,32 +275,11 @@ bool AsksForHelp(const ParsedArguments& parsed, PackCommandLine* out) {
 bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std::string* error) {
     BuildOptions& o = out->build;
     bool listCountGiven = false;
-    const std::vector<OptionRule> rules = BuildOptionRules(o, out->style, &listCountGiven);
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (AsksForHelp(arg, out)) return true;
-        if (arg.compare(0, 2, "--") != 0) return Fail(error, "unexpected argument '" + arg + "'");
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const OptionRule* rule = nullptr;
-        for (const OptionRule& r : rules)
-            if (name == r.name) rule = &r;
-        if (!rule) return Fail(error, "unknown option '" + name + "'");
-
-        std::string value;
-        if (equals != std::string::npos) {
-            if (rule->arity == Arity::Flag) return Fail(error, name + " takes no value");
-            value = arg.substr(equals + 1);
-        } else if (rule->arity == Arity::Value) {
-            if (i + 1 >= args.size()) return Fail(error, name + " needs a value");
-            value = args[++i];
-        } else if (rule->arity == Arity::Optional) {
-            value = rule->defaultValue;
-        }
-        std::string why;
-        if (!rule->apply(value, &why)) return Fail(error, name + ": " + why);
-    }
-
+    ParsedArguments parsed;
+    if (!ParseOptions(args, 1, BuildOptionRules(o, out->style, &listCountGiven), Operands::None,
+                      &parsed, error))
+        return false;
+    if (AsksForHelp(parsed, out)) return true;
     if (!ConvertAndScrambleTexts(o, error)) return false;
     if (o.outPath.empty()) return Fail(error, "build needs --out OUT.exe, the installer to write");
     if (!o.languageListFile.empty() && !o.languagesFile.empty())
