@@ -61,8 +61,15 @@ if(NOT ZELKOR_SKIP_WINDOWS)
     if(arch STREQUAL i686)
       list(APPEND shipped setup_engine)
     endif()
+    # Through $(MAKE), so that the sub-build shares make's job slots (-j)
+    # rather than building one file at a time beside the native part.
+    if(CMAKE_GENERATOR MATCHES "Unix Makefiles")
+      set(build_shipped $(MAKE) -C <BINARY_DIR> ${shipped})
+    else()
+      set(build_shipped ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${shipped})
+    endif()
     ExternalProject_Add_Step(${target} shipped
-      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${shipped}
+      COMMAND ${build_shipped}
       DEPENDEES configure
       EXCLUDE_FROM_MAIN TRUE
       ALWAYS TRUE)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command_table.h"
 #include "commands.h"
 #include "environment/localised_strings.h"
 #include "file_io.h"

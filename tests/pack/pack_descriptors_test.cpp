@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pack_cli.h"
+#include "package_fixtures.h"
 #include "package/tokens.h"
 #include "update/ini_text.h"
 #include "update/update_descriptors.h"
@@ -35,7 +36,10 @@ class PackDescriptors : public ::testing::Test {
 
 TEST_F(PackDescriptors, InfoReadsBackThroughTheAgentsReaders) {
     const std::string installer = Path("Setup.exe");
-    std::ofstream(installer, std::ios::binary) << std::string(4321, 'x');
+    // An installer of 4321 bytes: a package, and bytes after its logical end.
+    PackageDescription package;
+    package.afterLogicalEnd = std::string(4321 - fixtures::Build(package).size(), 'x');
+    std::ofstream(installer, std::ios::binary) << fixtures::Build(package);
     const std::string info = Path("Editor.info");
     ASSERT_EQ(Pack({"info",
                     "--out",

@@ -240,6 +240,12 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
          1,
          "--stub: cannot open " + Path("no") + ": No such file"},
         {"unknown option", {"--out", Path("o.exe"), "--frob"}, 2, "unknown option '--frob'"},
+        // Whether the name is packed depends on what the --add folders hold:
+        // a refused input, like an --add that is missing.
+        {"--run names no packed file",
+         {"--out", Path("o.exe"), "--run", "missing.exe"},
+         1,
+         "--run: no added file is named as in \"missing.exe\""},
         {"bad code page",
          {"--out", Path("o.exe"), "--code-page", "932"},
          2,
@@ -274,6 +280,11 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
           "--installer", Path("none.exe")},
          1,
          "--installer: cannot read " + Path("none.exe")},
+        {"info of a file that is no installer",
+         {"info", "--out", Path("x.info"), "--version", "2", "--base-url", "http://h",
+          "--installer", Path("token.txt")},
+         1,
+         "--installer: " + Path("token.txt") + " is no installer: it holds no package"},
         {"info without a version",
          {"info", "--out", Path("x.info"), "--base-url", "http://h", "--installer",
           Path("stub.exe")},
@@ -288,6 +299,7 @@ TEST_F(Publisher, ErrorsNameTheOptionOrFileAndUsageErrorsExitWithTwo) {
         EXPECT_EQ(Run(c.args), c.status) << c.name;
         EXPECT_NE(error_.find(c.message), std::string::npos) << c.name << ": " << error_;
     }
+    EXPECT_FALSE(Exists(Path("x.info")));
 }
 
 TEST_F(Publisher, OriginalWritesTheTextsAUserMustSee) {

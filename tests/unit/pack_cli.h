@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
+#include "command_table.h"
 
 namespace zelkor {
 namespace fixtures {

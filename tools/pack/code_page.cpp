@@ -380,4 +380,13 @@ std::string CodePageTable::Quote(const std::string& text) const {
     return out + "\"";
 }
 
+bool ConvertOptionText(const std::string& option, std::string* text, unsigned codePage,
+                       std::string* error) {
+    std::string why;
+    if (ConvertSystemText(*text, codePage, text, &why)) return true;
+    *error = option + ": " + why +
+             " (leave the character out, or choose --code-page utf-8, which holds every script)";
+    return false;
+}
+
 } // namespace zelkor

@@ -33,6 +33,10 @@ bool ConvertUtf8Text(const std::string& text, unsigned codePage, std::string* co
 // Linux, the ANSI code page on Windows.
 bool ConvertSystemText(const std::string& text, unsigned codePage, std::string* converted,
                        std::string* why);
+// An option's text converted in place; the error names the option and the
+// way out.
+bool ConvertOptionText(const std::string& option, std::string* text, unsigned codePage,
+                       std::string* error);
 
 // The letter Windows takes as the same in a file name (upper case), for the
 // Latin, Greek and Cyrillic letters of the single-byte code pages.

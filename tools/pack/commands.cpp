@@ -7,6 +7,7 @@
 #include <utility>
 #include <sys/stat.h>
 
+#include "exit_status.h"
 #include "block_report.h"
 #include "byte_sink.h"
 #include "console.h"
@@ -34,8 +35,6 @@
 namespace zelkor {
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr char kAppendFiller = '\xA5';
 // Longer stored paths are warned about: a temporary folder's path in front
 // soon passes what Windows allows.
@@ -270,8 +269,22 @@ std::string KindOfBuild(const BuildOptions& options) {
     return std::string();
 }
 
-int RunBuild(const BuildOptions& options, Console& console) {
+// A file that is an installer (a stub image, maybe without a package) or
+// one of its volumes.
+bool MayHoldPackage(ByteSource& source) {
+    if (IsPeImage(source)) return true;
+    TrailerRecord record{};
+    return ReadTrailer(source, record) && record.Magic() == PackageMagic;
+}
+
+} // namespace
+
+int RunBuildCommand(const PackCommandLine& line, Console& console) {
+    BuildOptions options = line.build;
     std::string error;
+    bool keyRefused = false;
+    if (!ApplyBuildSigning(options.signing, &options, &error, &keyRefused))
+        return console.Fail(error, keyRefused ? kExitFailure : kExitUsage);
     struct stat st;
     if (stat(options.outPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return console.Fail("--out " + options.outPath +
@@ -337,15 +350,7 @@ int RunBuild(const BuildOptions& options, Console& console) {
     return 0;
 }
 
-// A file that is an installer (a stub image, maybe without a package) or
-// one of its volumes.
-bool MayHoldPackage(ByteSource& source) {
-    if (IsPeImage(source)) return true;
-    TrailerRecord record{};
-    return ReadTrailer(source, record) && record.Magic() == PackageMagic;
-}
-
-int RunInspect(const PackCommandLine& line, Console& console) {
+int RunInspectCommand(const PackCommandLine& line, Console& console) {
     const std::string& path = line.inspectPath;
     std::FILE* out = console.Out();
     if (IsDescriptorFileName(path)) {
@@ -384,12 +389,13 @@ int RunInspect(const PackCommandLine& line, Console& console) {
     return 0;
 }
 
-int RunToken(const std::string& clear, Console& console) {
-    std::fprintf(console.Out(), "%s\n", EncodeToken(clear).c_str());
+int RunTokenCommand(const PackCommandLine& line, Console& console) {
+    std::fprintf(console.Out(), "%s\n", EncodeToken(line.tokenText).c_str());
     return 0;
 }
 
-int RunTokenFile(const TokenFileOptions& options, Console& console) {
+int RunTokenFileCommand(const PackCommandLine& line, Console& console) {
+    const TokenFileOptions& options = line.tokenFile;
     std::string page = options.pageText;
     std::string text;
     std::string error;
@@ -417,68 +423,11 @@ int RunTokenFile(const TokenFileOptions& options, Console& console) {
     return 0;
 }
 
-} // namespace
-
 bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::string>* volumes,
                              std::string* error) {
     PreparedBuild build;
     return PrepareBuild(options, &build, error) &&
            BuildVolumes(build.image, build.package, build.files, options.layout, volumes, error);
-}
-
-int RunPack(const std::vector<std::string>& given, std::FILE* out, std::FILE* err) {
-    std::vector<std::string> args = given;
-    OutputStyle style;
-    TakeGlobalOptions(&args, &style);
-    int64_t epoch = 0;
-    const char* epochText = std::getenv("SOURCE_DATE_EPOCH");
-    if (epochText && *epochText && !SourceDateEpoch(&epoch)) {
-        Console console(out, err, style);
-        return console.Fail("SOURCE_DATE_EPOCH must be a number of seconds since 1970-01-01 UTC",
-                            kExitUsage);
-    }
-    if (IsSigningCommand(args)) return RunSigningCommand(args, style, out, err);
-    if (IsDescriptorCommand(args)) return RunDescriptorCommand(args, style, out, err);
-    PackCommandLine line;
-    std::string error;
-    BuildSigning signing;
-    bool keyRefused = false;
-    if (!TakeBuildSigning(&args, &signing, &error) || !ParsePackCommandLine(args, &line, &error) ||
-        (line.command == PackCommand::Build &&
-         !ApplyBuildSigning(signing, &line.build, &error, &keyRefused))) {
-        Console console(out, err, style);
-        return console.Fail(error, keyRefused ? kExitFailure : kExitUsage);
-    }
-    line.style.quiet = line.style.quiet || style.quiet;
-    line.style.verbose = line.style.verbose || style.verbose;
-    Console console(out, err, line.style);
-    switch (line.command) {
-    case PackCommand::Help:
-        if (line.helpTopic != PackCommand::Help) {
-            std::fputs(CommandHelpText(line.helpTopic).c_str(), out);
-            // build's signing options are told with the signing commands.
-            if (line.helpTopic == PackCommand::Build) std::fputs(SigningHelpText(), out);
-            return 0;
-        }
-        std::fputs(PackHelpText(), out);
-        std::fputs(SigningHelpText(), out);
-        return 0;
-    case PackCommand::Version:
-        std::fprintf(out, "%s\n", PackVersionText().c_str());
-        return 0;
-    case PackCommand::Build:
-        return RunBuild(line.build, console);
-    case PackCommand::Inspect:
-        return RunInspect(line, console);
-    case PackCommand::Extract:
-        return RunExtract(line.extractPackage, line.extractDestination, line.namesCodePage,
-                          console);
-    case PackCommand::Token:
-        return RunToken(line.tokenText, console);
-    case PackCommand::TokenFile:
-        return RunTokenFile(line.tokenFile, console);
-    }
-    return kExitUsage;
 }
 
 } // namespace zelkor

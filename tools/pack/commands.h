@@ -1,21 +1,23 @@
-// The commands of zelkor-pack, from parsed arguments to an exit status.
+// The commands that make and read installers: build, inspect, token and
+// token-file, from their parsed options to an exit status.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "options.h"
 
 namespace zelkor {
+
+int RunBuildCommand(const PackCommandLine& line, Console& console);
+int RunInspectCommand(const PackCommandLine& line, Console& console);
+int RunTokenCommand(const PackCommandLine& line, Console& console);
+int RunTokenFileCommand(const PackCommandLine& line, Console& console);
 
 // Reads the files that the options name and builds the installer bytes:
 // volume 1 first, then any further volumes.
 bool BuildVolumesFromOptions(const BuildOptions& options, std::vector<std::string>* volumes,
                              std::string* error);
-
-// Runs a whole command line (without the program name); reports go to
-// `out`, messages to `err`.
-int RunPack(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 } // namespace zelkor

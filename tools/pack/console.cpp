@@ -30,8 +30,11 @@ std::string Fixed(double value) {
 
 } // namespace
 
-Console::Console(std::FILE* out, std::FILE* err, const OutputStyle& style)
-    : out_(out), err_(err), style_(style), progress_(!style.quiet && IsTerminal(err)) {}
+Console::Console(std::FILE* out, std::FILE* err, const OutputStyle& style,
+                 const std::string& command)
+    : out_(out), err_(err), style_(style),
+      program_(command.empty() ? "zelkor-pack" : "zelkor-pack " + command),
+      progress_(!style.quiet && IsTerminal(err)) {}
 
 void Console::Say(const std::string& line) {
     if (!style_.quiet) std::fprintf(out_, "%s\n", line.c_str());
@@ -42,11 +45,11 @@ void Console::Detail(const std::string& line) {
 }
 
 void Console::Warn(const std::string& message) {
-    std::fprintf(err_, "zelkor-pack: warning: %s\n", message.c_str());
+    std::fprintf(err_, "%s: warning: %s\n", program_.c_str(), message.c_str());
 }
 
 int Console::Fail(const std::string& message, int status) {
-    std::fprintf(err_, "zelkor-pack: error: %s\n", message.c_str());
+    std::fprintf(err_, "%s: error: %s\n", program_.c_str(), message.c_str());
     return status;
 }
 

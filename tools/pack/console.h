@@ -14,7 +14,9 @@ namespace zelkor {
 
 class Console {
   public:
-    Console(std::FILE* out, std::FILE* err, const OutputStyle& style);
+    // Messages of a command that names itself read "zelkor-pack COMMAND: error: ...".
+    Console(std::FILE* out, std::FILE* err, const OutputStyle& style,
+            const std::string& command = std::string());
 
     // A report line, unless --quiet.
     void Say(const std::string& line);
@@ -28,11 +30,13 @@ class Console {
     std::FILE* Err() const { return err_; }
     std::FILE* Out() const { return out_; }
     bool Verbose() const { return style_.verbose; }
+    bool Quiet() const { return style_.quiet; }
 
   private:
     std::FILE* out_;
     std::FILE* err_;
     OutputStyle style_;
+    std::string program_;
     bool progress_;
 };
 

@@ -4,18 +4,20 @@
 // reads it.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "options.h"
 
 namespace zelkor {
 
-// `args` starts with the command name ("info" or "original").
-bool IsDescriptorCommand(const std::vector<std::string>& args);
-int RunDescriptorCommand(const std::vector<std::string>& args, const OutputStyle& style,
-                         std::FILE* out, std::FILE* err);
+// info or original (out->command says which): the descriptor's options,
+// and info's signing options.
+bool ParseDescriptorCommand(const std::vector<std::string>& args, PackCommandLine* out,
+                            std::string* error);
+// Writes the descriptor; a signed info is signed first and written once.
+int RunDescriptorCommand(const PackCommandLine& line, Console& console);
 
 // A descriptor made in memory, to be written (signed first, maybe) once.
 struct MadeDescriptor {
@@ -24,11 +26,11 @@ struct MadeDescriptor {
     // The files it was made from, which --out may not replace.
     std::vector<CommandInput> inputs;
 };
-// Parses `args` and makes the descriptor: kDescriptorMade, or the exit
-// status of a refusal (told on `err`) or of the help (printed on `out`).
+// Makes the descriptor: kDescriptorMade, or the exit status of a refusal
+// with its reason in `error`.
 constexpr int kDescriptorMade = -1;
-int MakeDescriptor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                   MadeDescriptor* made);
+int MakeDescriptor(const DescriptorOptions& options, bool info, MadeDescriptor* made,
+                   std::string* error);
 
 // A file named "*.info" or "*.original" (any case).
 bool IsDescriptorFileName(const std::string& path);

@@ -19,6 +19,7 @@
 #include <utime.h>
 #endif
 
+#include "exit_status.h"
 #include "code_page.h"
 #include "dos_time.h"
 #include "integrity.h"
@@ -31,8 +32,6 @@
 
 namespace zelkor {
 namespace {
-
-constexpr int kExitFailure = 1;
 
 // The stream joins names with backslashes, as the stub does.
 std::string NativePath(std::string path) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
+#include "command_table.h"
 #include "temporary_files.h"
 
 int main(int argc, char** argv) {

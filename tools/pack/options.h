@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "code_page.h"
+#include "option_numbers.h"
+#include "option_table.h"
 #include "output_guard.h"
 #include "package_builder.h"
 #include "version_resource.h"
@@ -13,7 +15,19 @@
 
 namespace zelkor {
 
-enum class PackCommand { Help, Version, Build, Inspect, Extract, Token, TokenFile };
+enum class PackCommand {
+    Help,
+    Version,
+    Build,
+    Inspect,
+    Extract,
+    Token,
+    TokenFile,
+    Info,
+    Original,
+    Keygen,
+    Verify
+};
 
 // How much a command prints: --quiet (errors and warnings only) or
 // --verbose (a line per file).
@@ -27,6 +41,14 @@ struct OutputStyle {
 struct AppendPiece {
     std::string file;
     uint64_t count = 0;
+};
+
+// build's key: --sign-key puts its public part into the package.
+struct BuildSigning {
+    std::string keyFile;         // --sign-key
+    std::string keyPass;         // --sign-key-pass: where its passphrase is
+    bool unsignedWanted = false; // --unsigned
+    std::string webSetupFile;    // --web-setup-file: the full installer to pin
 };
 
 struct BuildOptions {
@@ -70,6 +92,7 @@ struct BuildOptions {
     // The files the signing options read (--sign-key, --web-setup-file),
     // which the output may not replace either.
     std::vector<CommandInput> signingInputs;
+    BuildSigning signing;
     // Trailer fields and switches; the lists and blocks are filled later.
     PackageDescription package;
 };
@@ -83,6 +106,51 @@ struct TokenFileOptions {
     std::string url;
     std::string pageFile;
     std::string pageText;
+};
+
+// One key of an update descriptor, in the order given.
+struct DescriptorEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string option; // that gave it, for messages
+};
+
+// info and original: the descriptor's keys, and the files whose names and
+// sizes it records.
+struct DescriptorOptions {
+    std::string outPath;
+    unsigned codePage = kDefaultCodePage;
+    std::vector<DescriptorEntry> entries;
+    std::string installerFile, installerName, installerSize;
+    std::string informFile, informName, informSize;
+    bool stampGiven = false;
+    bool versionGiven = false;
+};
+
+// info's signature: made here with --sign-key, or elsewhere from the
+// digest of --digest-out and joined later with --attach-signature.
+struct PublicationSigning {
+    std::string keyFile;   // --sign-key
+    std::string keyPass;   // --sign-key-pass
+    std::string digestOut; // --digest-out
+    std::string productOf; // --product-of
+    bool sequenceGiven = false;
+    int64_t sequence = 0;
+    bool daysGiven = false;
+    int64_t days = 0;
+    std::string attachSignature; // --attach-signature SIG
+    std::string publicKey;       // its --key
+};
+
+struct VerifyOptions {
+    std::string packagePath;   // --package
+    std::string keyFile;       // --key
+    std::string installedPath; // --installed
+    bool nowGiven = false;
+    int64_t now = 0;
+    // DESCRIPTOR [FILE], or a web installer's FULLSETUP.exe.
+    std::vector<std::string> operands;
 };
 
 struct PackCommandLine {
@@ -103,25 +171,25 @@ struct PackCommandLine {
     std::string tokenText;
     unsigned tokenCodePage = kDefaultCodePage;
     TokenFileOptions tokenFile;
+    DescriptorOptions descriptor;
+    PublicationSigning publication;
+    std::string keygenBase;
+    VerifyOptions verify;
 };
 
-// `args` excludes the program name. False with a message for anything it
-// does not understand.
-bool ParsePackCommandLine(const std::vector<std::string>& args, PackCommandLine* out,
-                          std::string* error);
-
-const char* PackHelpText();
-// The part of the help that concerns one command, with its usage.
-std::string CommandHelpText(PackCommand command);
-// "zelkor-pack 0.1.0".
-std::string PackVersionText();
+// The command's own options (args[0] is its name), each parsed against
+// the command's table into `out`; false with the usage error.
+bool ParseBuild(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
+bool ParseInspect(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
+bool ParseExtract(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
+bool ParseToken(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
+bool ParseTokenFile(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
 
 // Global options before the command (--quiet, --verbose): taken off `args`
 // into `style`.
 void TakeGlobalOptions(std::vector<std::string>* args, OutputStyle* style);
 
-// Decimal, or hexadecimal after "0x"; the whole text must be the number.
-bool ParseU32(const std::string& text, uint32_t* value);
-bool ParseU64(const std::string& text, uint64_t* value);
+// The help of the command being parsed, when asked for.
+bool AsksForHelp(const ParsedArguments& parsed, PackCommandLine* out);
 
 } // namespace zelkor

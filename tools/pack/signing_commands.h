@@ -2,29 +2,31 @@
 // "build" and "info", and what "inspect" says about a package's key.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console.h"
+#include "option_table.h"
 #include "options.h"
 #include "package/file_info.h"
 
 namespace zelkor {
 
-struct BuildSigning {
-    std::string keyFile;         // --sign-key
-    std::string keyPass;         // --sign-key-pass: where its passphrase is
-    bool unsignedWanted = false; // --unsigned
-    std::string webSetupFile;    // --web-setup-file: the full installer to pin
-};
+bool ParseKeygen(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
+int RunKeygen(const PackCommandLine& line, Console& console);
+bool ParseVerify(const std::vector<std::string>& args, PackCommandLine* out, std::string* error);
+int RunVerify(const PackCommandLine& line, Console& console);
 
-// "keygen", "verify", and "info" with --sign-key.
-bool IsSigningCommand(const std::vector<std::string>& args);
-int RunSigningCommand(const std::vector<std::string>& args, const OutputStyle& style,
-                      std::FILE* out, std::FILE* err);
+// info's signing options, in info's table; checked together once read.
+void AddPublicationOptions(OptionTable* table, PublicationSigning* signing);
+bool CheckPublicationOptions(const ParsedArguments& parsed, const PublicationSigning& signing,
+                             std::string* error);
+// info with --sign-key or --digest-out: the descriptor made in memory,
+// signed (or its digest written) and written once.
+int RunSignedInfo(const PackCommandLine& line, Console& console);
+// info --attach-signature SIG --key KEY.pub --out FILE.info.
+int RunAttachSignature(const PackCommandLine& line, Console& console);
 
-// For "build": takes its signing options out of `args`.
-bool TakeBuildSigning(std::vector<std::string>* args, BuildSigning* signing, std::string* error);
 // Puts the public key into update item 5 (and web item 5, with the full
 // installer's SHA-256 in web item 6). An agent or a web installer runs code
 // that it downloads: without a key it is built only when --unsigned asks.
@@ -35,8 +37,5 @@ bool ApplyBuildSigning(const BuildSigning& signing, BuildOptions* build, std::st
 // inspect: "PublisherKey: ..." lines, and what an unsigned agent or web
 // installer risks.
 std::string SigningReport(const TGFileInfo& info);
-
-// The builder's help on these commands.
-const char* SigningHelpText();
 
 } // namespace zelkor

@@ -1,6 +1,8 @@
 # The builder's core (tested natively) and its command-line front end.
 set(ZELKOR_PACK_SOURCES
   tools/pack/options.cpp
+  tools/pack/option_table.cpp
+  tools/pack/option_numbers.cpp
   tools/pack/package_builder.cpp
   tools/pack/package_report.cpp
   tools/pack/block_report.cpp
@@ -29,12 +31,14 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/stub_branding.cpp
   tools/pack/stub_location.cpp
   tools/pack/signing_commands.cpp
-  tools/pack/commands.cpp)
+  tools/pack/commands.cpp
+  tools/pack/command_table.cpp
+  tools/pack/help_text.cpp)
 # The program alone (not the tests, which link the stub's Win32 layer): its
 # front end, and on Windows how the package reader opens its files.
 set(ZELKOR_PACK_MAIN tools/pack/main.cpp tools/pack/path_open.cpp)
 # zelkor-pack --version tells the project's version.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/pack/options.cpp PROPERTIES
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/pack/help_text.cpp PROPERTIES
   COMPILE_DEFINITIONS "ZELKOR_PACK_VERSION=\"${PROJECT_VERSION}\"")
 
 # Keys and signatures: OpenSSL's libcrypto natively; the MinGW builder has
