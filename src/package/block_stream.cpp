@@ -92,6 +92,19 @@ bool StreamBlockContent(ByteSource& source, const BlockFrame& frame, BlockConten
     return false;
 }
 
+bool ReadBlockBytes(ByteSource& source, const BlockFrame& frame, Text* bytes,
+                    BlockContentSink& pace, Text* problem) {
+    bytes->clear();
+    // Grown from nothing, the buffer takes what is asked, not twice its old
+    // size: memory stays what the block needs.
+    if (bytes->capacity() < frame.size) bytes->shrink_to_fit();
+    bytes->reserve(frame.size);
+    return ReadPieces(source, frame, pace, problem, [bytes](const char* piece, uint32_t n) {
+        bytes->append(piece, n);
+        return true;
+    });
+}
+
 bool HeaderSplitter::Content(const char* bytes, size_t count) {
     if (seen_) return Data(bytes, count);
     const char* nul = static_cast<const char*>(std::memchr(bytes, '\0', count));

@@ -49,6 +49,11 @@ class BlockContentSink {
 bool StreamBlockContent(ByteSource& source, const BlockFrame& frame, BlockContentSink& sink,
                         Text* problem);
 
+// Reads the block's stored bytes whole, in pieces as above (a solid
+// group's, which is decoded whole). False, with the reason, on a short read.
+bool ReadBlockBytes(ByteSource& source, const BlockFrame& frame, Text* bytes,
+                    BlockContentSink& pace, Text* problem);
+
 // Splits a block's content at its first NUL into the header and the data.
 class HeaderSplitter : public BlockContentSink {
   public:
