@@ -21,6 +21,9 @@ struct BlockFrame {
     int32_t length = 0;  // as stored: above 0 a zlib stream, else the content
     uint32_t size = 0;   // bytes after the prefix
     uint64_t next = 0;   // offset of the following block
+    // Its bytes begin with the tag of a solid group (solid_group.h): read
+    // with the length, so that telling the kinds apart costs no read.
+    bool tagged = false;
     bool Compressed() const { return length > 0; }
 };
 

@@ -334,9 +334,8 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
         if (blockCount_ == lists) listsEnd_ = offset;
         if (blockCount_ <= lists) continue;
         // Blocks are written in order: a zlib block after the groups before it.
-        const bool done = IsGroupBlock(source, frame)
-                              ? QueueGroup(source, frame)
-                              : WriteGroups() && ExtractBlock(source, frame);
+        const bool done = IsGroupBlock(frame) ? QueueGroup(source, frame)
+                                              : WriteGroups() && ExtractBlock(source, frame);
         if (!done) return false;
     }
     return true;

@@ -34,11 +34,8 @@ bool Fail(GroupJob& job, const char* why) {
 
 } // namespace
 
-bool IsGroupBlock(ByteSource& source, const BlockFrame& frame) {
-    char tag[sizeof kGroupTag];
-    return frame.Compressed() && frame.size >= kGroupHeaderSize &&
-           source.ReadAt(frame.offset + 4, tag, sizeof tag) == sizeof tag &&
-           std::memcmp(tag, kGroupTag, sizeof tag) == 0;
+bool IsGroupBlock(const BlockFrame& frame) {
+    return frame.tagged && frame.Compressed() && frame.size >= kGroupHeaderSize;
 }
 
 bool ReadGroup(ByteSource& source, const BlockFrame& frame, GroupJob& job, BlockContentSink& pace) {

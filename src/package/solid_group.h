@@ -43,8 +43,8 @@ constexpr uint64_t GroupPackedBound(uint64_t content) {
 }
 constexpr uint64_t kMaxGroupBlock = kGroupHeaderSize + GroupPackedBound(kMaxGroupContent);
 
-// Whether the block is a solid group (reads its first bytes).
-bool IsGroupBlock(ByteSource& source, const BlockFrame& frame);
+// Whether the block is a solid group.
+bool IsGroupBlock(const BlockFrame& frame);
 
 // One group on its way from the volume to the files.
 struct GroupJob {

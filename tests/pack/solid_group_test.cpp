@@ -122,7 +122,7 @@ TEST(SolidGroup, TheX86ConversionPaysAndIsUndone) {
     BlockFrame frame;
     Text problem;
     ASSERT_TRUE(ReadBlockFrame(source, 0, converted.size(), &frame, &problem)) << problem;
-    ASSERT_TRUE(IsGroupBlock(source, frame));
+    ASSERT_TRUE(IsGroupBlock(frame));
     GroupJob job;
     struct : BlockContentSink {
         bool Content(const char*, size_t) override { return true; }

@@ -109,7 +109,7 @@ class BlockLines : public VolumeVisitor {
             report += line + " list length=" + std::to_string(frame.size) + "\n";
             return true;
         }
-        const bool group = IsGroupBlock(source, frame);
+        const bool group = IsGroupBlock(frame);
         line += std::string(group                ? " lzma"
                             : frame.Compressed() ? " zlib"
                                                  : " stored") +

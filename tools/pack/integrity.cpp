@@ -39,7 +39,7 @@ class IntegrityWalk : public VolumeVisitor {
         }
         // A solid group carries a check value as a zlib block does.
         ++result_.zlibBlocks;
-        const bool group = IsGroupBlock(source, frame);
+        const bool group = IsGroupBlock(frame);
         if (group) ++result_.groupBlocks;
         if (!inflate_) return true;
         Discard discard;
