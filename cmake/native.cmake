@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+include(cmake/lzma_sdk.cmake)
+
 set(ZELKOR_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=all)
 
@@ -18,7 +20,8 @@ foreach(variant plain san)
   target_include_directories(zelkor_core_${variant} PUBLIC ${CMAKE_SOURCE_DIR}/src
                              ${CMAKE_SOURCE_DIR}/tools/pack)
   target_compile_options(zelkor_core_${variant} PRIVATE ${ZELKOR_WARNINGS})
-  target_link_libraries(zelkor_core_${variant} PUBLIC ZLIB::ZLIB OpenSSL::Crypto)
+  target_link_libraries(zelkor_core_${variant} PUBLIC ZLIB::ZLIB OpenSSL::Crypto zelkor_lzma_dec
+                        zelkor_lzma_enc)
 endforeach()
 target_compile_options(zelkor_core_san PUBLIC ${ZELKOR_SANITIZE} -O1 -g)
 target_link_options(zelkor_core_san PUBLIC ${ZELKOR_SANITIZE})

@@ -41,8 +41,11 @@ add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NO
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/stub/stub_main_win.cpp PROPERTIES
   COMPILE_DEFINITIONS "ZELKOR_VERSION=\"${PROJECT_VERSION}\"")
 
+include(cmake/lzma_sdk.cmake)
+
 add_library(zelkor_logic STATIC ${ZELKOR_LOGIC_FILES} ${ZELKOR_PLATFORM_WIN_FILES})
 target_include_directories(zelkor_logic PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(zelkor_logic PUBLIC zelkor_lzma_dec)
 target_compile_options(zelkor_logic PRIVATE ${ZELKOR_WARNINGS} ${ZELKOR_SIZE_FLAGS})
 
 # The Win32 layer, shared by the stub and the Windows-side tests.
@@ -88,13 +91,13 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
 endif()
 # The logic is named before zlib so that the archive that calls inflate is
 # read before the one that defines it.
-target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib)
+target_link_libraries(Stub PRIVATE zelkor_win_layer zelkor_logic zelkor_zlib zelkor_lzma_dec)
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   # Function sections aligned to 1 byte rather than COFF's 4 (see the
   # script); the objects depend on it, so that a changed script, or a build
   # tree made before it, compiles them again.
   set(ZELKOR_CODE_ALIGN ${CMAKE_SOURCE_DIR}/cmake/code_align_launcher.sh)
-  foreach(target Stub zelkor_win_layer zelkor_logic zelkor_zlib)
+  foreach(target Stub zelkor_win_layer zelkor_logic zelkor_zlib zelkor_lzma_dec)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${ZELKOR_CODE_ALIGN}
                           C_COMPILER_LAUNCHER ${ZELKOR_CODE_ALIGN})
     get_target_property(sources ${target} SOURCES)
@@ -116,7 +119,8 @@ add_executable(zelkor-pack-win ${ZELKOR_PACK_SOURCES_FILES} ${ZELKOR_PACK_CRYPTO
                ${ZELKOR_PACK_MAIN_FILES})
 target_include_directories(zelkor-pack-win PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(zelkor-pack-win PRIVATE ${ZELKOR_WARNINGS})
-target_link_libraries(zelkor-pack-win PRIVATE zelkor_logic -l:libz.a)
+target_link_libraries(zelkor-pack-win PRIVATE zelkor_logic zelkor_lzma_enc zelkor_lzma_dec
+                      -l:libz.a)
 target_link_options(zelkor-pack-win PRIVATE -static -s)
 set_target_properties(zelkor-pack-win PROPERTIES OUTPUT_NAME zelkor-pack)
 
@@ -137,5 +141,6 @@ add_executable(win_tests ${ZELKOR_WIN_TESTS} ${ZELKOR_PACK_SOURCES_FILES}
 target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/pack)
 target_compile_options(win_tests PRIVATE ${ZELKOR_WARNINGS})
 # The logic is named before libz.a, which it calls.
-target_link_libraries(win_tests PRIVATE zelkor_win_layer zelkor_logic -l:libz.a GTest::gtest_main)
+target_link_libraries(win_tests PRIVATE zelkor_win_layer zelkor_logic zelkor_lzma_enc
+                      zelkor_lzma_dec -l:libz.a GTest::gtest_main)
 target_link_options(win_tests PRIVATE -static)

@@ -13,6 +13,8 @@ packages=(cmake make g++ googletest clang-format python3 xvfb xauth
   dpkg-dev man-db groff-base # the Debian package's dependencies, man -l of its page
   osslsigncode openssl # signing an installer, with a test CA made at test time
   softhsm2 libengine-pkcs11-openssl # a publication key held in a (software) PKCS#11 token
+  lzma-dev # the LZMA SDK: the stub's decoder, the builder's encoder
+  liblzma-dev # the x86 converter's tests compare it with liblzma's
   lintian # the Debian package's check
   clang libclang-rt-dev # clang and libFuzzer: make fuzz
   locales) # ru_RU.UTF-8: the scenarios' Cyrillic system (code page 1251)

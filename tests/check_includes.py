@@ -28,7 +28,7 @@ PACK = 'tools/pack/'
 # logic and the builder use. Any other <name.h> is taken for a Windows one.
 PORTABLE = set('''assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h
     math.h setjmp.h signal.h stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h
-    wchar.h wctype.h dirent.h fcntl.h iconv.h unistd.h utime.h zlib.h'''.split())
+    wchar.h wctype.h dirent.h fcntl.h iconv.h unistd.h utime.h zlib.h LzmaDec.h LzmaEnc.h'''.split())
 PORTABLE_PREFIXES = ('sys/', 'openssl/')
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)

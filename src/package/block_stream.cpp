@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "package/solid_group.h"
 #include "package/trailer.h"
 #include "package/zlib_inflate.h"
 
@@ -26,12 +27,16 @@ Text BlockAt(uint64_t offset) {
 
 bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFrame* frame,
                     Text* problem) {
-    bool ok = false;
-    const uint32_t raw = end >= 4 && offset <= end - 4 ? ReadU32At(source, offset, &ok) : 0;
-    if (!ok) {
+    unsigned char head[4 + sizeof kGroupTag];
+    const uint64_t room = end >= offset ? end - offset : 0;
+    const uint32_t want = room < sizeof head ? uint32_t(room) : uint32_t(sizeof head);
+    const uint32_t got = want >= 4 ? source.ReadAt(offset, head, want) : 0;
+    if (got < 4) {
         *problem = FillText("the block length at offset % cannot be read", UIntToText(offset));
         return false;
     }
+    const uint32_t raw = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                         uint32_t(head[3]) << 24;
     const int32_t length = int32_t(raw);
     // The magnitude of -2^31 needs the unsigned negation.
     const uint32_t size = length < 0 ? 0u - raw : raw;
@@ -44,6 +49,7 @@ bool ReadBlockFrame(ByteSource& source, uint64_t offset, uint64_t end, BlockFram
     frame->length = length;
     frame->size = size;
     frame->next = offset + 4 + size;
+    frame->tagged = got == sizeof head && std::memcmp(head + 4, kGroupTag, sizeof kGroupTag) == 0;
     return true;
 }
 
@@ -90,6 +96,19 @@ bool StreamBlockContent(ByteSource& source, const BlockFrame& frame, BlockConten
     if (inflater.Failed())
         *problem = FillText("% does not inflate: %", BlockAt(frame.offset), inflater.ErrorText());
     return false;
+}
+
+bool ReadBlockBytes(ByteSource& source, const BlockFrame& frame, Text* bytes,
+                    BlockContentSink& pace, Text* problem) {
+    bytes->clear();
+    // Grown from nothing, the buffer takes what is asked, not twice its old
+    // size: memory stays what the block needs.
+    if (bytes->capacity() < frame.size) bytes->shrink_to_fit();
+    bytes->reserve(frame.size);
+    return ReadPieces(source, frame, pace, problem, [bytes](const char* piece, uint32_t n) {
+        bytes->append(piece, n);
+        return true;
+    });
 }
 
 bool HeaderSplitter::Content(const char* bytes, size_t count) {

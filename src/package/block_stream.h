@@ -21,6 +21,9 @@ struct BlockFrame {
     int32_t length = 0;  // as stored: above 0 a zlib stream, else the content
     uint32_t size = 0;   // bytes after the prefix
     uint64_t next = 0;   // offset of the following block
+    // Its bytes begin with the tag of a solid group (solid_group.h): read
+    // with the length, so that telling the kinds apart costs no read.
+    bool tagged = false;
     bool Compressed() const { return length > 0; }
 };
 
@@ -48,6 +51,11 @@ class BlockContentSink {
 // zlib error (with the reason), or when the sink stopped (reason empty).
 bool StreamBlockContent(ByteSource& source, const BlockFrame& frame, BlockContentSink& sink,
                         Text* problem);
+
+// Reads the block's stored bytes whole, in pieces as above (a solid
+// group's, which is decoded whole). False, with the reason, on a short read.
+bool ReadBlockBytes(ByteSource& source, const BlockFrame& frame, Text* bytes,
+                    BlockContentSink& pace, Text* problem);
 
 // Splits a block's content at its first NUL into the header and the data.
 class HeaderSplitter : public BlockContentSink {

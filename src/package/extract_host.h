@@ -7,6 +7,7 @@
 
 #include "package/byte_source.h"
 #include "package/package_text.h"
+#include "package/solid_group.h"
 #include "util/file_helpers.h"
 #include "util/progress.h"
 #include "util/text.h"
@@ -50,6 +51,17 @@ class ExtractHost : public ProgressBar {
     virtual const LateWriteFailures* FinishWrites() { return nullptr; }
     // The platform's text for the last error.
     virtual Text LastErrorText() = 0;
+
+    // Decodes a solid group (DecodeGroup), where the host can on a thread of
+    // its own, so that groups decode on every core while the extraction
+    // writes the one before. A slot's job is awaited before the slot is
+    // started again; the default decodes at once.
+    virtual void StartDecode(int slot, GroupJob& job) {
+        (void)slot;
+        DecodeGroup(job);
+    }
+    // Until the slot's job is decoded, the window kept alive.
+    virtual void AwaitDecode(int slot) { (void)slot; }
     virtual int64_t FileSize(const Text& path) = 0;
     virtual double DiskFree(const Text& path) = 0;
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "package/group_decoders_win.h"
 #include "package/package_extraction.h"
 #include "package/package_text.h"
 #include "package/path_list.h"
@@ -50,6 +51,8 @@ class WinExtractHost : public ExtractHost {
         Drain();
         return &writer_.Failures();
     }
+    void StartDecode(int slot, GroupJob& job) override { decoders_.Start(slot, job); }
+    void AwaitDecode(int slot) override { decoders_.Await(slot); }
     // The platform ends its texts with a full stop and a line break.
     Text LastErrorText() override { return WithoutClosingStop(SystemMessage(GetLastError())); }
     int64_t FileSize(const Text& path) override { return FileSizeByName(path); }
@@ -101,6 +104,7 @@ class WinExtractHost : public ExtractHost {
 
     const ExtractOptions& options_;
     WriteBehind writer_;
+    GroupDecoders decoders_;
     // The file the writer holds, or will.
     Text heldPath_;
     bool pumped_ = false;

@@ -9,6 +9,7 @@
 #include "package/file_info.h"
 #include "package/path_list.h"
 #include "package/save_failure.h"
+#include "package/solid_group.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
 #include "util/path_text.h"
@@ -163,6 +164,17 @@ void BlockWriter::Finish() {
                       dataSize_);
 }
 
+// Keeps the window alive while a group's bytes are read.
+class GroupPace : public BlockContentSink {
+  public:
+    explicit GroupPace(ExtractHost& host) : host_(host) {}
+    bool Content(const char*, size_t) override { return true; }
+    void PieceRead() override { host_.PumpMessages(); }
+
+  private:
+    ExtractHost& host_;
+};
+
 class Extraction {
   public:
     Extraction(const ExtractOptions& options, ExtractHost& host, SaveFailures& failures)
@@ -185,6 +197,11 @@ class Extraction {
     void CreateDestination();
     bool ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end);
     bool ExtractBlock(ByteSource& source, const BlockFrame& frame);
+    bool Settle(BlockWriter& writer, uint64_t offset, bool complete, const Text& problem);
+    bool QueueGroup(ByteSource& source, const BlockFrame& frame);
+    bool WriteOldestGroup();
+    bool WriteGroups();
+    void AbandonGroups();
     void WriteAgentCopy(ByteSource& source, const Text& volumePath);
     bool AskForVolume(int number, const Text& path);
     void Damaged(const Text& reason);
@@ -200,6 +217,10 @@ class Extraction {
     uint64_t listsEnd_ = 0;
     ExtractedFiles files_;
     int lateReported_ = 0;
+    // Groups read and decoding, the oldest in slot firstGroup_.
+    GroupJob groups_[kDecodeSlots];
+    int firstGroup_ = 0;
+    int pendingGroups_ = 0;
 };
 
 ExtractOutcome Extraction::Run() {
@@ -277,7 +298,8 @@ Extraction::Step Extraction::ExtractVolume(int number, const Text& path) {
         host_.SetRange(files > INT_MAX ? INT_MAX : int(files), 0, Text());
     }
     CreateDestination();
-    const bool read = ReadBlocks(*source, offset, end);
+    const bool read = ReadBlocks(*source, offset, end) && WriteGroups();
+    AbandonGroups();
     // Before anyone is asked for the next disk or the agent is copied.
     FinishWrites();
     if (!read) return Step::Finish;
@@ -310,23 +332,88 @@ bool Extraction::ReadBlocks(ByteSource& source, uint64_t offset, uint64_t end) {
         // The lists have the shape of blocks and are passed over.
         const uint32_t lists = record_.ListCount();
         if (blockCount_ == lists) listsEnd_ = offset;
-        if (blockCount_ > lists && !ExtractBlock(source, frame)) return false;
+        if (blockCount_ <= lists) continue;
+        // Blocks are written in order: a zlib block after the groups before it.
+        const bool done = IsGroupBlock(frame) ? QueueGroup(source, frame)
+                                              : WriteGroups() && ExtractBlock(source, frame);
+        if (!done) return false;
     }
     return true;
+}
+
+bool Extraction::QueueGroup(ByteSource& source, const BlockFrame& frame) {
+    if (pendingGroups_ == kDecodeSlots && !WriteOldestGroup()) return false;
+    const int slot = (firstGroup_ + pendingGroups_) % kDecodeSlots;
+    GroupJob& job = groups_[slot];
+    GroupPace pace(host_);
+    if (!ReadGroup(source, frame, job, pace)) {
+        if (!host_.Stopped()) Damaged(job.problem);
+        return false;
+    }
+    host_.StartDecode(slot, job);
+    ++pendingGroups_;
+    return true;
+}
+
+bool Extraction::WriteOldestGroup() {
+    const int slot = firstGroup_;
+    host_.AwaitDecode(slot);
+    firstGroup_ = (slot + 1) % kDecodeSlots;
+    --pendingGroups_;
+    const GroupJob& job = groups_[slot];
+    if (!job.problem.empty()) {
+        Damaged(job.problem);
+        return false;
+    }
+    size_t at = 0;
+    const char* bytes = nullptr;
+    size_t size = 0;
+    while (NextGroupEntry(job.content, &at, &bytes, &size)) {
+        host_.PumpMessages();
+        BlockWriter writer(files_);
+        // In pieces, as a block's content comes, so that the writes stay
+        // the size of the ones of a block.
+        bool complete = true;
+        for (size_t done = 0; complete && done < size; done += kBlockReadPiece)
+            complete = writer.Content(
+                bytes + done, size - done < kBlockReadPiece ? size - done : kBlockReadPiece);
+        if (!Settle(writer, job.offset, complete, Text())) return false;
+    }
+    return true;
+}
+
+bool Extraction::WriteGroups() {
+    while (pendingGroups_ > 0)
+        if (!WriteOldestGroup()) return false;
+    return true;
+}
+
+// After a failure: the decoders are done with the jobs before they go.
+void Extraction::AbandonGroups() {
+    for (; pendingGroups_ > 0; --pendingGroups_) {
+        host_.AwaitDecode(firstGroup_);
+        firstGroup_ = (firstGroup_ + 1) % kDecodeSlots;
+    }
 }
 
 bool Extraction::ExtractBlock(ByteSource& source, const BlockFrame& frame) {
     BlockWriter writer(files_);
     Text problem;
     const bool complete = StreamBlockContent(source, frame, writer, &problem);
+    return Settle(writer, frame.offset, complete, problem);
+}
+
+// What a block's content that went through its writer leaves: written, or
+// refused.
+bool Extraction::Settle(BlockWriter& writer, uint64_t offset, bool complete, const Text& problem) {
     // Called off, not damaged: Run() withdraws the run entry.
     if (host_.Stopped()) return false;
     if (writer.Refusal()) {
-        Damaged(BlockAt(frame.offset) + writer.Refusal() + writer.Name());
+        Damaged(BlockAt(offset) + writer.Refusal() + writer.Name());
         return false;
     }
     if (writer.HeaderTooLong()) {
-        Damaged(FillText("% has a header longer than % bytes", BlockAt(frame.offset),
+        Damaged(FillText("% has a header longer than % bytes", BlockAt(offset),
                          UIntToText(kMaxBlockHeader)));
         return false;
     }

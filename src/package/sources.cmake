@@ -9,6 +9,8 @@ list(APPEND ZELKOR_LOGIC
   src/package/block_header.cpp
   src/package/device_names.cpp
   src/package/block_stream.cpp
+  src/package/x86_filter.cpp
+  src/package/solid_group.cpp
   src/package/save_failure.cpp
   src/package/agent_copy.cpp
   src/package/path_list.cpp
@@ -19,6 +21,7 @@ list(APPEND ZELKOR_WIN
   src/package/extract_package_win.cpp
   src/package/package_text_win.cpp
   src/package/write_behind_win.cpp
+  src/package/group_decoders_win.cpp
   src/package/platform_crypto_win.cpp)
 # Platform file access used by both the stub and zelkor-pack.
 list(APPEND ZELKOR_PLATFORM_WIN src/package/file_source_win.cpp src/package/cluster_size_win.cpp)

@@ -27,14 +27,17 @@ bool WriteWhole(HANDLE file, const Text& data) {
 } // namespace
 
 WriteBehind::WriteBehind() {
-    // Without a thread the writes are done as they come.
-    thread_.Reset(CreateThread(nullptr, 0, &Run, this, 0, nullptr));
+    queuedEvent_.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    doneEvent_.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    // Without a thread (or its events) the writes are done as they come.
+    if (queuedEvent_ && doneEvent_) thread_.Reset(CreateThread(nullptr, 0, &Run, this, 0, nullptr));
 }
 
 WriteBehind::~WriteBehind() {
     Drain();
     if (thread_) {
         __atomic_store_n(&ending_, true, __ATOMIC_RELEASE);
+        SetEvent(queuedEvent_.Get());
         HANDLE thread = thread_.Get();
         MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, 0);
     }
@@ -48,7 +51,7 @@ void WriteBehind::WaitForRoom(size_t bytes) {
         if (waiting == 0 ||
             (bytes != SIZE_MAX && waiting < kSlots && waitingBytes + bytes <= kMostWaiting))
             return;
-        Sleep(1);
+        WaitForSingleObject(doneEvent_.Get(), INFINITE);
     }
 }
 
@@ -63,6 +66,7 @@ void WriteBehind::Queue(const Text& path, const Text& data, uint32_t dosDate, bo
     if (!thread_) return Do(job);
     bytesQueued_ += uint32_t(data.size());
     __atomic_store_n(&queued_, queued_ + 1, __ATOMIC_RELEASE);
+    SetEvent(queuedEvent_.Get());
 }
 
 void WriteBehind::Drain() {
@@ -81,7 +85,7 @@ void WriteBehind::Work() {
         const uint32_t done = done_;
         if (done == __atomic_load_n(&queued_, __ATOMIC_ACQUIRE)) {
             if (__atomic_load_n(&ending_, __ATOMIC_ACQUIRE)) return;
-            Sleep(1);
+            WaitForSingleObject(queuedEvent_.Get(), INFINITE);
             continue;
         }
         Job& job = jobs_[done % kSlots];
@@ -96,6 +100,7 @@ void WriteBehind::Work() {
         }
         __atomic_store_n(&bytesDone_, bytesDone_ + bytes, __ATOMIC_RELEASE);
         __atomic_store_n(&done_, done + 1, __ATOMIC_RELEASE);
+        SetEvent(doneEvent_.Get());
     }
 }
 

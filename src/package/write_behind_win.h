@@ -58,6 +58,11 @@ class WriteBehind {
     uint32_t bytesDone_ = 0;
     bool ending_ = false;
     KernelHandle thread_;
+    // Auto-reset, one waiter each: a job was queued (or the end asked for);
+    // a job was done. A Sleep(1) poll lasts a whole timer tick (15.6 ms) on
+    // many Windows machines.
+    KernelHandle queuedEvent_;
+    KernelHandle doneEvent_;
 
     // The worker's own until Drain has waited for it.
     FileHandle held_;

@@ -202,6 +202,27 @@ def block_damage(good):
     ]
 
 
+def group_damage(good):
+    """Solid groups with the checksum off: their own check refuses them."""
+    size = os.path.getsize(good)
+    groups = [b for b in blocks(good) if b[1] == 'lzma']
+    if not groups:
+        raise AssertionError('no solid group in %s' % good)
+    offset, _, length, _ = groups[-1]
+    start = offset + 4
+    return [
+        ('group-tag', zeroed(start, 2), ()),
+        ('group-content-size', inverted(start + 4, 2), ()),
+        ('group-check-value', inverted(start + 8, 4), ()),
+        ('group-properties', inverted(start + 12, 1), ()),
+        ('group-middle', inverted(start + length // 2, 16), ()),
+        ('group-end', inverted(start + length - 3, 3), ()),
+        ('length-group-one-byte-past', set_length(offset, size - offset - 4 + 1), ()),
+        ('length-group-short', set_length(offset, length - 7), ()),
+        ('group-hidden', inverted(start + length // 2, 16), ('/hide',)),
+    ]
+
+
 class PackageDamage(DamagedPackageRuns):
     """One package built with the variant's options: its undamaged original
     runs its engine, and every damage of the variant's table is refused."""
@@ -234,6 +255,7 @@ ChecksumDamage = variant('ChecksumDamage', [], checksum_damage)
 # Stored blocks as well, as older builders wrote them where no checksum counts.
 BlockDamage = variant('BlockDamage', ['--checksum', 'off', '--block-checks', 'never'],
                       block_damage)
+GroupDamage = variant('GroupDamage', ['--compress', 'lzma', '--checksum', 'off'], group_damage)
 
 
 class EscapingNames(DamagedPackageRuns, unittest.TestCase):

@@ -47,7 +47,7 @@ class SpannedMedia(unittest.TestCase):
     def tearDown(self):
         zgui.wine_reg_add(SPAN_KEY, 'ForcePrompt', '0')
 
-    def make(self, name, force_prompt):
+    def make(self, name, force_prompt, *options):
         zgui.wine_reg_add(SPAN_KEY, 'ForcePrompt', force_prompt)
         self.desktop = zgui.Desktop('span-' + name)
         self.work = os.path.join(self.folder, name)
@@ -55,7 +55,7 @@ class SpannedMedia(unittest.TestCase):
         os.makedirs(medium)
         self.exe = os.path.join(medium, self.desktop.installer)
         self.installed = os.path.join(self.work, 'installed')
-        out = kit.build_installer(self.exe, self.payload, '--disk-size', str(self.disk),
+        out = kit.build_installer(self.exe, self.payload, '--disk-size', str(self.disk), *options,
                                   tail='/InstallTo="%s"' % z.win_path(self.installed))
         self.volumes = re.findall(r'^wrote (.*) \(\d+ bytes\)$', out, re.M)
         self.assertEqual(self.volumes, [self.exe] + ['%s.%03d' % (self.exe, n) for n in (1, 2, 3)])
@@ -173,6 +173,14 @@ class SpannedMedia(unittest.TestCase):
                     self.assertIsNotNone(level_two_pid(viewer))
                     self.assertFalse(self.desktop.exists(zgui.BOX))
                 self.check_installed_and_gone()
+
+    def test_lzma_volumes_install_whole(self):
+        self.make('lzma', '0', '--compress', 'lzma')
+        self.assertIn(' lzma length=', z.pack('inspect', '--blocks', self.exe))
+        with self.desktop.lock(), self.desktop.trace_viewer(self.work) as viewer:
+            self.assertEqual(self.start('/hide', engine_exit=7), 7)
+            self.assertIsNotNone(level_two_pid(viewer))
+        self.check_installed_and_gone()
 
     def test_missing_volume_is_asked_for_until_it_appears(self):
         self.make('missing', '0')

@@ -83,6 +83,18 @@ class UpdateCycle(UpdateScenario):
         self.assertIn(('/upd/Editor.info', 200), requests)
         self.assertIn(('/upd/Setup2.exe', 200), requests)
 
+    def test_update_delivered_as_lzma_installers(self):
+        # The agent is cut from an LZMA installer, and installs another.
+        lzma = ('--compress', 'lzma')
+        self.install_v1(options=lzma)
+        setup = self.release('Setup2.exe', 2, original=False, options=lzma)
+        self.assertIn(' lzma length=', z.pack('inspect', '--blocks', setup))
+        self.publish(setup)
+        self.start_agent()
+        self.assertTrue(self.logged('PerformAutoUpdate() - END    Result=TRUE', 90))
+        self.assertEqual(self.installed()['VersionOriginal'], '2')
+        self.assertEqual(self.copies_of(setup), [])
+
     def test_update_site_it_cannot_trust_is_not_used(self):
         # Its authority is never trusted here.
         self.serve_over_https('Zelkor Stranger')

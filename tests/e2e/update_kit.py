@@ -76,9 +76,10 @@ class UpdateScenario(unittest.TestCase):
     # The publisher's side.
 
     def release(self, name, version, token=TOKEN, original=True, probe_interval='86400',
-                data_bytes=0):
+                data_bytes=0, options=()):
         """`data_bytes`: a file of that many bytes that do not compress
-        comes along, for an extraction that takes its time."""
+        comes along, for an extraction that takes its time; `options` go to
+        the build."""
         payload = os.path.join(self.folder, 'payload-%d' % version)
         os.makedirs(payload)
         shutil.copy(z.testkit('sample_app'), os.path.join(payload, APP))
@@ -94,7 +95,7 @@ class UpdateScenario(unittest.TestCase):
         kit.build_installer(out, payload, '--create-agent', '--agent-name', AGENT,
                             '--info-file', 'Editor.info', '--update-base-url',
                             self.server.url('upd'), '--agent-token-text', token, '--agent-log',
-                            '--unsigned', tail='/InstallTo=' + z.win_path(self.app))
+                            '--unsigned', *options, tail='/InstallTo=' + z.win_path(self.app))
         return out
 
     def publish(self, installer, *options, version=2):

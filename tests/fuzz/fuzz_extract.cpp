@@ -1,6 +1,6 @@
-// The block stream with its names, through the whole extraction over a
-// memory host: any package either extracts inside the destination or is
-// refused, and never crashes the stub.
+// The block stream with its names (zlib blocks and solid LZMA groups),
+// through the whole extraction over a memory host: any package either
+// extracts inside the destination or is refused, and never crashes the stub.
 #include "fuzz_check.h"
 #include "memory_extract_host.h"
 #include "package/block_header.h"

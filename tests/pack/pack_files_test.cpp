@@ -14,6 +14,8 @@
 #include "dos_time.h"
 #include "file_io.h"
 #include "block_report.h"
+#include "integrity.h"
+#include "package/solid_group.h"
 #include "memory_extract_host.h"
 #include "options.h"
 #include "pack_files.h"
@@ -218,6 +220,52 @@ TEST_F(PackFilesTest, VolumesHoldAtMostTheirSizeAndExtractWhole) {
     EXPECT_TRUE(host_.prompts.empty());
 }
 
+// Many small files and one larger than a group: the small ones share a
+// group, the large one goes on over several.
+TEST_F(PackFilesTest, LzmaGroupsComeBackByteForByteWithTheirTimes) {
+    WriteTree();
+    std::string large;
+    for (int line = 0; large.size() < kMaxGroupContent + kMaxGroupContent / 2; ++line)
+        large += "line " + std::to_string(uint64_t(line) * 7919 % 100003) + " of a larger file\n";
+    Write("src/data/large.txt", large, times_[1]);
+    std::vector<PackedFile> files = Collect({Path("src")});
+    LayoutOptions layout;
+    layout.compression = Compression::Lzma;
+    const std::vector<std::string> volumes = Volumes(files, layout);
+    ASSERT_EQ(volumes.size(), 1u);
+
+    const ExtractOutcome outcome = Extract(volumes);
+    EXPECT_TRUE(outcome.packageValid) << outcome.damage;
+    ExpectTreeExtracted();
+    EXPECT_EQ(host_.Data("C:\\out\\data\\large.txt"), large);
+    EXPECT_EQ(host_.files["C:\\out\\data\\large.txt"].dosDate, DosDateTimeFromTime(times_[1]));
+    EXPECT_EQ(host_.Steps(), 5);
+
+    Write("out.exe", volumes[0]);
+    const std::string blocks = InspectBlocks(Path("out.exe"));
+    EXPECT_EQ(blocks.find(" zlib "), std::string::npos) << blocks;
+    EXPECT_EQ(blocks.find(" stored "), std::string::npos) << blocks;
+    EXPECT_NE(blocks.find("Block4: offset="), std::string::npos) << blocks;
+    EXPECT_NE(blocks.find(" name=\"data\\\\deep\\\\empty.txt\" "), std::string::npos) << blocks;
+    const PackageIntegrity integrity = CheckIntegrity(Path("out.exe"), true);
+    EXPECT_EQ(integrity.groupBlocks, integrity.fileBlocks);
+    EXPECT_EQ(IntegrityText(integrity, true), "checksum verified; every block verified");
+}
+
+TEST_F(PackFilesTest, LzmaVolumesHoldAtMostTheirSizeAndExtractWhole) {
+    WriteTree();
+    LayoutOptions layout;
+    layout.compression = Compression::Lzma;
+    layout.volumeSize = 30000;
+    const std::vector<std::string> volumes = Volumes(Collect({Path("src")}), layout);
+    ASSERT_GE(volumes.size(), 3u);
+    for (size_t i = 0; i < volumes.size(); ++i)
+        EXPECT_LE(volumes[i].size(), 30000u) << i;
+    const ExtractOutcome outcome = Extract(volumes);
+    EXPECT_TRUE(outcome.packageValid) << outcome.damage;
+    ExpectTreeExtracted();
+}
+
 TEST_F(PackFilesTest, AFurtherVolumeNeverReadsAsAnExecutable) {
     // A stored block of 42419 content bytes has a length whose first bytes
     // are "MZ"; "PE" at 0x100 completes the look of an executable.
@@ -370,9 +418,10 @@ TEST(PackOptions, FileOptionsAndTheirMistakes) {
     std::string error;
     ASSERT_TRUE(ParsePackCommandLine({"build", "--stub", "s", "--out", "o", "--add", "a",
                                       "--add=b=c", "--run", "a /x", "--level", "3", "--piece-size",
-                                      "0x1000", "--volume-size", "1474560"},
+                                      "0x1000", "--volume-size", "1474560", "--compress", "lzma"},
                                      &line, &error))
         << error;
+    EXPECT_EQ(line.build.layout.compression, Compression::Lzma);
     const std::vector<std::string> adds = {"a", "b=c"};
     EXPECT_EQ(line.build.adds, adds);
     EXPECT_EQ(line.build.run, "a /x");
@@ -390,6 +439,7 @@ TEST(PackOptions, FileOptionsAndTheirMistakes) {
 
     const std::vector<std::vector<std::string>> mistakes = {
         {"build", "--stub", "s", "--out", "o", "--level", "10"},
+        {"build", "--stub", "s", "--out", "o", "--compress", "bzip2"},
         {"build", "--stub", "s", "--out", "o", "--piece-size", "0"},
         {"build", "--stub", "s", "--out", "o", "--piece-size", "1073741825"},
         {"build", "--stub", "s", "--out", "o", "--volume-size", "0"},

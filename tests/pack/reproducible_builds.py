@@ -56,6 +56,8 @@ def run_all(folder, tree, languages, key, env):
     pack('build', '--stub', stub, '--out', setup, '--add', tree, '--run', 'setup.exe /S',
          '--languages', languages, '--agent-token-text', 'publisher',
          '--web-token-text', 'web publisher', '--volume-size', '400000', '--sign-key', key)
+    pack('build', '--stub', stub, '--out', os.path.join(out, 'Lzma.exe'), '--add', tree,
+         '--run', 'setup.exe /S', '--compress', 'lzma', '--volume-size', '400000')
     pack('build', '--stub', stub, '--out', os.path.join(out, 'Web.exe'), '--web-installer',
          '--web-base-url', 'http://example.invalid/', '--web-setup-name', 'Setup.exe',
          '--web-token-text', 'web publisher', '--sign-key', key, '--web-setup-file', setup)

@@ -63,7 +63,8 @@ class ExtractPackageWinTest : public FolderTest {
     }
 
     // Packs src with the builder into `name` and its further volumes.
-    size_t Pack(const Text& name, uint64_t volumeSize) {
+    size_t Pack(const Text& name, uint64_t volumeSize,
+                Compression compression = Compression::Zlib) {
         std::vector<PackedFile> files;
         std::string error;
         EXPECT_TRUE(CollectFiles({Path("src")}, &files, &error)) << error;
@@ -74,6 +75,7 @@ class ExtractPackageWinTest : public FolderTest {
         LayoutOptions layout;
         layout.pieceSize = 32768;
         layout.volumeSize = volumeSize;
+        layout.compression = compression;
         std::vector<std::string> volumes;
         EXPECT_TRUE(BuildVolumes(fixtures::FakeStub(), package, files, layout, &volumes, &error))
             << error;
@@ -127,6 +129,27 @@ TEST_F(ExtractPackageWinTest, ContinuesIntoFurtherVolumes) {
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_EQ(outcome.runEntry, "setup.exe* /S");
     ExpectFilesExtracted();
+}
+
+// Enough groups for both decoder threads to take turns, in one volume and
+// over several.
+TEST_F(ExtractPackageWinTest, SolidGroupsDecodeOnTheirThreadsIntoWholeFiles) {
+    Text large;
+    for (int line = 0; large.size() < 20u << 20; ++line)
+        large += "line " + IntToText(int64_t(line) * 7919 % 100003) + " of a large text\r\n";
+    ASSERT_TRUE(WriteFileText(Path("src\\sub\\large.txt"), large, kDataDate, false));
+    for (const uint64_t volumeSize : {uint64_t(0), uint64_t(300000)}) {
+        SCOPED_TRACE(volumeSize);
+        RemoveDirTree(Path("out"), true); // the first round's files
+        const Text name = volumeSize ? "lz.exe.001" : "lz.exe";
+        ASSERT_GE(Pack(name, volumeSize, Compression::Lzma), volumeSize ? 2u : 1u);
+        const ExtractOutcome outcome = Extract(name);
+        EXPECT_TRUE(outcome.packageValid) << outcome.damage;
+        EXPECT_EQ(outcome.runEntry, "setup.exe* /S");
+        ExpectFilesExtracted();
+        EXPECT_TRUE(ReadFileText(Path("out\\sub\\large.txt"), 0, 0) == large);
+        EXPECT_EQ(FileDosDateTime(Path("out\\sub\\large.txt")), kDataDate);
+    }
 }
 
 TEST_F(ExtractPackageWinTest, CreatesFilesNewAndLetsGoOfThemAtTheEnd) {

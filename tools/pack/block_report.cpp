@@ -5,6 +5,7 @@
 #include "package_report.h"
 #include "package/block_header.h"
 #include "package/block_stream.h"
+#include "package/solid_group.h"
 #include "util/lists.h"
 #include "volume_walk.h"
 
@@ -48,6 +49,42 @@ std::string FileBlockText(ByteSource& source, const BlockFrame& frame, const Cod
            (NameEscapesFolder(header.name) ? " escapes" : "");
 }
 
+// Reads nothing more: the group's bytes are read whole.
+class NoPace : public BlockContentSink {
+  public:
+    bool Content(const char*, size_t) override { return true; }
+};
+
+// One line per entry of the group: as a block of its own would show.
+std::string GroupText(ByteSource& source, const BlockFrame& frame, const CodePageTable& names,
+                      std::string* problem) {
+    GroupJob job;
+    NoPace pace;
+    if (!ReadGroup(source, frame, job, pace) || !DecodeGroup(job)) {
+        *problem = job.problem;
+        return std::string();
+    }
+    std::string text = " content=" + std::to_string(job.content.size()) + "\n";
+    size_t at = 0;
+    const char* bytes = nullptr;
+    size_t size = 0;
+    for (int entry = 1; NextGroupEntry(job.content, &at, &bytes, &size); ++entry) {
+        BlockFrame stored;
+        stored.offset = 0;
+        stored.length = -int32_t(size);
+        stored.size = uint32_t(size);
+        // The entry as a stored block, from 4 bytes before its content.
+        std::string framed = std::string(4, '\0') + std::string(bytes, size);
+        MemoryByteSource framedSource(framed);
+        std::string entryProblem;
+        const std::string line = FileBlockText(framedSource, stored, names, &entryProblem);
+        text += "  Entry" + std::to_string(entry) + ":" +
+                (entryProblem.empty() ? line : " " + entryProblem) + "\n";
+    }
+    text.pop_back();
+    return text;
+}
+
 class BlockLines : public VolumeVisitor {
   public:
     explicit BlockLines(unsigned codePage) : names_(codePage) {}
@@ -72,10 +109,14 @@ class BlockLines : public VolumeVisitor {
             report += line + " list length=" + std::to_string(frame.size) + "\n";
             return true;
         }
-        line += std::string(frame.Compressed() ? " zlib" : " stored") +
+        const bool group = IsGroupBlock(frame);
+        line += std::string(group                ? " lzma"
+                            : frame.Compressed() ? " zlib"
+                                                 : " stored") +
                 " length=" + std::to_string(frame.length);
         std::string problem;
-        const std::string text = FileBlockText(source, frame, names_, &problem);
+        const std::string text = group ? GroupText(source, frame, names_, &problem)
+                                       : FileBlockText(source, frame, names_, &problem);
         if (!problem.empty()) {
             report += line + "\n";
             Problem(problem);

@@ -89,9 +89,14 @@ void PackReport::FilePacked(const PackedFile& file, uint64_t blocks, uint64_t pa
         // A line of its own between redraws of the progress line.
         if (width_ > 0) std::fprintf(console_.Err(), "\r%s\r", std::string(width_, ' ').c_str());
         width_ = 0;
+        const std::string packed =
+            packedBytes == kInGroups
+                ? "in " + std::to_string(blocks) + (blocks == 1 ? " piece" : " pieces") +
+                      " of solid groups)"
+                : std::to_string(packedBytes) + " in " + std::to_string(blocks) +
+                      (blocks == 1 ? " block)" : " blocks)");
         console_.Detail("packed: " + QuoteText(file.storedName) + " (" + std::to_string(file.size) +
-                        " bytes, " + std::to_string(packedBytes) + " in " + std::to_string(blocks) +
-                        (blocks == 1 ? " block)" : " blocks)"));
+                        " bytes, " + packed);
     }
     Draw();
 }

@@ -109,6 +109,12 @@ Packed files:
                             DER) all the same; without it such a file is
                             refused, as it would be given to everyone who
                             downloads the installer
+  --compress zlib|lzma      zlib (default): a zlib block per file, read by
+                            every stub; lzma: the files in solid groups of
+                            up to 8 MiB, each one LZMA stream with a check
+                            value, x86 code converted for a better ratio;
+                            smaller, and read only by stubs of this release
+                            and later (an older one refuses it as damaged)
   --level N                 zlib level 0 to 9 (default 9); a block that does
                             not get smaller is stored as it is, unless it
                             must carry a zlib check (--block-checks)

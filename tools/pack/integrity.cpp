@@ -1,5 +1,7 @@
 #include "integrity.h"
 
+#include "package/solid_group.h"
+
 namespace zelkor {
 namespace {
 
@@ -35,11 +37,20 @@ class IntegrityWalk : public VolumeVisitor {
             if (!covered_) ++result_.unverifiableBlocks;
             return true;
         }
+        // A solid group carries a check value as a zlib block does.
         ++result_.zlibBlocks;
+        const bool group = IsGroupBlock(frame);
+        if (group) ++result_.groupBlocks;
         if (!inflate_) return true;
         Discard discard;
         std::string problem;
-        if (!StreamBlockContent(source, frame, discard, &problem)) {
+        if (group) {
+            GroupJob job;
+            if (!ReadGroup(source, frame, job, discard) || !DecodeGroup(job)) {
+                Problem(job.problem + " (volume " + std::to_string(number_) + ")");
+                return false;
+            }
+        } else if (!StreamBlockContent(source, frame, discard, &problem)) {
             Problem(problem + " (volume " + std::to_string(number_) + ")");
             return false;
         }
@@ -111,6 +122,8 @@ std::string IntegrityText(const PackageIntegrity& integrity, bool inflated) {
     }
     if (inflated) return text + "; every block verified";
     if (allCovered) return text;
+    if (integrity.groupBlocks > 0)
+        return text + "; every block carries a check value (inspect --verify decodes them)";
     return text + "; every block carries a zlib check (inspect --verify inflates them)";
 }
 

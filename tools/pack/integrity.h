@@ -15,7 +15,9 @@ struct PackageIntegrity {
     std::vector<ChecksumState> checksums; // one per volume found
     std::string missingVolume;            // path of a missing volume, if any
     uint64_t fileBlocks = 0;
+    // Blocks with a check value: zlib blocks and solid groups.
     uint64_t zlibBlocks = 0;
+    uint64_t groupBlocks = 0;
     // Blocks that were inflated, their zlib check value included.
     uint64_t inflatedBlocks = 0;
     // Stored blocks that hold a file where no passing checksum covers them:

@@ -188,6 +188,17 @@ OptionTable BuildOptionRules(BuildOptions& o, OutputStyle& style, bool* listCoun
          [&o](const std::string& v, std::string* error) {
              return AddVersionString(v, &o.versionInfo, error);
          }},
+        {"--compress", Arity::Value, nullptr,
+         [&o](const std::string& v, std::string* error) {
+             if (v == "zlib") {
+                 o.layout.compression = Compression::Zlib;
+             } else if (v == "lzma") {
+                 o.layout.compression = Compression::Lzma;
+             } else {
+                 return Fail(error, "expects zlib or lzma");
+             }
+             return true;
+         }},
         {"--level", Arity::Value, nullptr,
          [&o](const std::string& v, std::string* error) {
              uint32_t n = 0;

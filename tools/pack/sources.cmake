@@ -13,6 +13,7 @@ set(ZELKOR_PACK_SOURCES
   tools/pack/run_entry_check.cpp
   tools/pack/dos_time.cpp
   tools/pack/block_encoder.cpp
+  tools/pack/group_encoder.cpp
   tools/pack/pack_files.cpp
   tools/pack/volume_layout.cpp
   tools/pack/volume_walk.cpp

@@ -4,9 +4,12 @@
 #include <memory>
 #include <utility>
 
+#include "group_encoder.h"
 #include "package/byte_source.h"
+#include "package/solid_group.h"
 #include "package/trailer.h"
 #include "package/volume_names.h"
+#include "package/x86_filter.h"
 
 namespace zelkor {
 namespace {
@@ -16,6 +19,8 @@ constexpr int kFitTrials = 10;
 constexpr uint64_t kUnlimited = UINT64_MAX;
 // Bytes of the trailer record that hold the checksum.
 constexpr uint32_t kChecksumEnd = 20;
+// A file is not begun in a group with less room than this left.
+constexpr uint64_t kMinGroupPiece = 1 << 20;
 
 uint64_t TrailerBytes(const PackageDescription& package) {
     return package.trailerSize > 4 ? package.trailerSize : 4;
@@ -41,7 +46,7 @@ class Layout {
 
     bool Begin(std::string* error);
     bool AddFile(const PackedFile& file, std::string* error);
-    bool Finish(std::string* error) { return FinishVolume(false, error); }
+    bool Finish(std::string* error) { return FlushGroup(error) && FinishVolume(false, error); }
 
   private:
     uint64_t Room() const;
@@ -50,6 +55,9 @@ class Layout {
     bool NextVolume(std::string* error);
     BlockResult Place(const BlockContent& content, std::string* error);
     bool FitPart(BlockContent content, uint64_t* part, std::string* error);
+    bool AddToGroups(const PackedFile& file, std::string* error);
+    bool FlushGroup(std::string* error);
+    bool WriteBlock(const std::string& block, std::string* error);
 
     const std::string& stubImage_;
     PackageDescription base_;
@@ -64,6 +72,8 @@ class Layout {
     int volume_ = 0;
     // Of volume 1's disk, for the installer.
     uint64_t reserved_ = 0;
+    // Pieces of files waiting for their group to fill.
+    SolidGroup group_;
 };
 
 bool Layout::OpenNext(std::string* error) {
@@ -168,7 +178,103 @@ bool Layout::FitPart(BlockContent content, uint64_t* part, std::string* error) {
     return true;
 }
 
+bool Layout::WriteBlock(const std::string& block, std::string* error) {
+    if (sink_->Write(block)) return true;
+    *error = sink_->Error();
+    return false;
+}
+
+// Writes the group: in this volume when it fits, else what fits of it here
+// and the rest in the next volume.
+bool Layout::FlushGroup(std::string* error) {
+    while (!group_.Empty()) {
+        std::string block;
+        if (!EncodeGroupBlock(group_, &block, error)) return false;
+        const uint64_t room = Room();
+        if (block.size() <= room) {
+            group_ = SolidGroup();
+            return WriteBlock(block, error);
+        }
+        // A part scaled by the group's ratio, smaller at each trial.
+        const double ratio = double(block.size()) / double(group_.Size());
+        uint64_t part = uint64_t(double(room) / ratio * 0.98);
+        bool placed = false;
+        for (int trial = 0; trial < kFitTrials && part > 0 && !placed; ++trial) {
+            const SolidGroup front = group_.Front(part);
+            if (!front.Empty()) {
+                if (!EncodeGroupBlock(front, &block, error)) return false;
+                placed = block.size() <= room;
+            }
+            if (placed) {
+                if (!WriteBlock(block, error)) return false;
+                group_ = group_.Back(part);
+            } else {
+                part = part * 8 / 10;
+            }
+        }
+        if (!placed && volume_ > 1 && sink_->Size() == kFurtherVolumeHeadSize) {
+            *error = std::string(sizeOption_) + " " + std::to_string(options_.volumeSize) +
+                     " leaves no room for a solid group";
+            return false;
+        }
+        if (!group_.Empty() && !NextVolume(error)) return false;
+    }
+    return true;
+}
+
+// Pieces of at most what the group still takes: a file larger than a group
+// goes on in the next ones.
+bool Layout::AddToGroups(const PackedFile& file, std::string* error) {
+    std::string header;
+    if (!MakeBlockHeader(file.storedName, file.dosDateTime, &header, error)) return false;
+    const std::string prefix = header + '\0';
+    const uint64_t head = kGroupEntryHead + prefix.size();
+    std::unique_ptr<ByteSource> source;
+    bool x86 = false;
+    if (file.size > 0) {
+        source = OpenFileSource(file.sourcePath);
+        if (!source) {
+            *error = "cannot open " + file.sourcePath;
+            return false;
+        }
+        if (source->Size() != file.size) {
+            *error = file.sourcePath + " changed while it was being packed";
+            return false;
+        }
+        char start[4096];
+        const uint32_t want = uint32_t(file.size < sizeof start ? file.size : sizeof start);
+        x86 = source->ReadAt(0, start, want) == want &&
+              LooksLikeX86Image(reinterpret_cast<const uint8_t*>(start), want);
+    }
+    uint64_t offset = 0;
+    uint64_t pieces = 0;
+    bool placed = false;
+    while (!placed || offset < file.size) {
+        const uint64_t left = file.size - offset;
+        const uint64_t free = kMaxGroupContent - group_.Size();
+        // Not a sliver of a file in the tail of a group.
+        if (free < head + 1 || (free < head + left && free < head + kMinGroupPiece)) {
+            if (!FlushGroup(error)) return false;
+            continue;
+        }
+        const uint64_t count = left < free - head ? left : free - head;
+        GroupPiece piece{prefix, std::string(size_t(count), '\0'), x86};
+        if (count > 0 && source->ReadAt(offset, &piece.data[0], uint32_t(count)) != count) {
+            *error = "cannot read " + file.sourcePath;
+            return false;
+        }
+        group_.Add(std::move(piece));
+        offset += count;
+        ++pieces;
+        placed = true;
+        if (progress_) progress_->BytesPacked(file, count);
+    }
+    if (progress_) progress_->FilePacked(file, pieces, kInGroups);
+    return true;
+}
+
 bool Layout::AddFile(const PackedFile& file, std::string* error) {
+    if (options_.compression == Compression::Lzma) return AddToGroups(file, error);
     std::string header;
     if (!MakeBlockHeader(file.storedName, file.dosDateTime, &header, error)) return false;
     BlockContent content;

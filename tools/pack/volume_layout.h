@@ -29,7 +29,17 @@ enum class BlockChecks {
     Never,
 };
 
+// How the files' blocks are compressed.
+enum class Compression {
+    // One zlib block per file or piece of a file, as every stub reads.
+    Zlib,
+    // Solid groups (package/solid_group.h): smaller, read by stubs of this
+    // release and later only.
+    Lzma,
+};
+
 struct LayoutOptions {
+    Compression compression = Compression::Zlib;
     int level = 9;                          // zlib level, 0 to 9
     uint64_t pieceSize = kDefaultPieceSize; // most file bytes in one block
     uint64_t volumeSize = 0;                // most bytes in one volume file; 0: one volume
@@ -39,12 +49,15 @@ struct LayoutOptions {
     BlockChecks blockChecks = BlockChecks::Auto;
 };
 
+constexpr uint64_t kInGroups = UINT64_MAX;
+
 // Hears of the build's progress.
 class PackProgress {
   public:
     // A block of the file was written; `count` of its bytes are done.
     virtual void BytesPacked(const PackedFile& file, uint64_t count) = 0;
-    // The file is packed: `blocks` blocks of `packedBytes` bytes in all.
+    // The file is packed: `blocks` blocks of `packedBytes` bytes in all, or
+    // `blocks` pieces of solid groups (kInGroups), whose bytes it shares.
     virtual void FilePacked(const PackedFile& file, uint64_t blocks, uint64_t packedBytes) = 0;
 
   protected:
