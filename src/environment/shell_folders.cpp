@@ -9,7 +9,7 @@ bool Exists(const Text& path, ShellQueries& shell) {
 
 // Up to the last backslash, without it.
 Text Parent(const Text& path) {
-    const size_t slash = path.rfind('\\');
+    const size_t slash = path.find_last_of("\\");
     return slash == Text::npos ? Text() : path.substr(0, slash);
 }
 
