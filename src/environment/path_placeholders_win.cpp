@@ -123,7 +123,7 @@ Text ExpandPlaceholders(const Text& text, const Text& suffix) {
 
 Text GetOriginExe() {
     Text& originExe = State().originExe;
-    if (originExe.empty()) originExe = GetSwitchValue("/OriginExe=");
+    if (originExe.empty()) originExe = GetSwitchValue(kOriginExeSwitch);
     return originExe.empty() ? ProgramPath() : originExe;
 }
 

@@ -2,6 +2,7 @@
 
 #include "util/numbers.h"
 #include "util/path_text.h"
+#include "util/switches.h"
 
 namespace zelkor {
 
@@ -42,7 +43,8 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
     if (!line.empty()) line += ' ';
     line += "/TH_ID=";
     line += runTag;
-    if (line.find("/OriginExe=") == Text::npos) line += FillText(" /OriginExe=\"%\"", programPath);
+    if (line.find(kOriginExeSwitch) == Text::npos)
+        line += FillText(" /OriginExe=\"%\"", programPath);
     if (isAgentProgram) line += " /AutoUpdateProg";
     return launch;
 }

@@ -8,8 +8,8 @@
 
 namespace zelkor {
 
-constexpr const char* kCompletionAtomPrefix = "AutoUpdateAtomTokenByZelkor";
-constexpr const char* kEngineDialogClassPrefix = ".SDialog_Class_Name.";
+inline constexpr char kCompletionAtomPrefix[] = "AutoUpdateAtomTokenByZelkor";
+inline constexpr char kEngineDialogClassPrefix[] = ".SDialog_Class_Name.";
 
 // "<temp>SETUP_<n>", n the time-of-day half of the program's DOS stamp.
 Text SetupFolderName(const Text& tempFolderWithBackslash, uint32_t programDosDateTime);

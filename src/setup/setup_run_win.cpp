@@ -82,7 +82,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     // An engine may read only ANSI texts: every path it is handed has a
     // form in the system's code page, the short one where the long has none.
     // A spanned copy hands on the origin it was given.
-    const Text handedOrigin = GetSwitchValueIn(extraSwitches, "/OriginExe=");
+    const Text handedOrigin = GetSwitchValueIn(extraSwitches, kOriginExeSwitch);
     const Text programPath = handedOrigin.empty() ? ProgramPath() : handedOrigin;
     const Text origin = PathForAnsiProgram(programPath);
     EngineLaunch launch = BuildEngineCommandLine(
@@ -194,16 +194,19 @@ bool FindAltTempRoot() {
     for (int i = 0; i < kAltTempDriveCount; ++i) {
         const char letter = kAltTempDrives[i];
         if (!IsFixedDrive(letter)) continue;
-        Text probe = Text(1, letter) + ":\\TEMP";
+        Text probe(1, letter);
+        probe += ":\\TEMP";
         if (FolderExists(probe)) {
             if (!PinTrustedTempRoot(probe, userSid, pins[i])) continue;
             nested[i] = true;
-            probe += "\\TEMP" + UIntToText(uint32_t(SystemRandomBits()));
+            probe += "\\TEMP";
+            probe += UIntToText(uint32_t(SystemRandomBits()));
         }
         // Only a probe folder made new is the run's own to write and remove.
         if (!CreatePrivateFolder(probe)) continue;
-        WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
-        if (FileExists(probe + "\\~aa.tmp")) freeSpace[i] = DiskFree(probe);
+        const Text marker = probe + "\\~aa.tmp";
+        WriteFileText(marker, "aa", 0, false);
+        if (FileExists(marker)) freeSpace[i] = DiskFree(probe);
         RemoveDirTree(probe, false);
     }
     const char best = ChooseAltTempDrive(freeSpace, TempDir(true));
@@ -211,7 +214,8 @@ bool FindAltTempRoot() {
         if (kAltTempDrives[i] != best) continue;
         // As found when probed: a "TEMP" made later is not taken for one
         // that was checked.
-        folders.altRoot = Text(1, best) + (nested[i] ? ":\\TEMP\\TEMP" : ":\\TEMP");
+        folders.altRoot.assign(1, best);
+        folders.altRoot += nested[i] ? ":\\TEMP\\TEMP" : ":\\TEMP";
         folders.altRootPin = std::move(pins[i]);
     }
     return !folders.altRoot.empty();

@@ -63,7 +63,7 @@ Text EngineSwitches() {
 }
 
 bool IsHiddenRun(RunUi& ui, const TGFileInfo& own) {
-    return HasSwitch("/hide") || ui.Unattended() || own.IsHiddenSetup();
+    return HasSwitch(kHideSwitch) || ui.Unattended() || own.IsHiddenSetup();
 }
 
 RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath,
