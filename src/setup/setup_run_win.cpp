@@ -68,7 +68,7 @@ bool PinTrustedTempRoot(const Text& root, const Text& userSid, FileHandle& pin) 
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (pin && MayUseFolderNotMadeByRun(ReadFolderSecurity(root, pin.Get()), userSid)) return true;
-    Trace() << CurrentProcessId() << " Not used, others could change it: " << root << EndLine;
+    ProcessTrace() << " Not used, others could change it: " << root << EndLine;
     pin.Reset();
     return false;
 }
@@ -94,7 +94,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     const Text engineFolder = PathForAnsiProgram(folder);
     if (origin.empty() || launch.enginePath.empty() || engineFolder.empty()) {
         const Text unreadable = origin.empty() ? programPath : longEnginePath;
-        Trace() << CurrentProcessId() << " No ANSI or short form: " << unreadable << EndLine;
+        ProcessTrace() << " No ANSI or short form: " << unreadable << EndLine;
         ui.TellError(FillText(kUnreadablePathMessage, FileFolderPart(unreadable)), Text(), 0,
                      Text());
         RunResult refused;
@@ -108,8 +108,8 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
         links[i] = IniReadText(installedInfo, "UnInstall", kShortcutRules[i].linkKey, "");
     Text& args = launch.arguments;
     args = RemoveSwitch(RemoveSwitch(args, kSpanLevelSwitch), kSpanFileSwitch);
-    Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>"
-            << QuotedCommandLine(launch.enginePath, args) << "<<" << EndLine;
+    ProcessTrace() << " ==== WinExec(Setup.exe) >>" << QuotedCommandLine(launch.enginePath, args)
+                   << "<<" << EndLine;
 
     const Text atomName = kCompletionAtomPrefix + runTag;
     GlobalAddAtomA(atomName.c_str()); // the engine deletes it when it completes

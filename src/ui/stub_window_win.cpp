@@ -287,7 +287,7 @@ class StubWindowRunUi final : public RunUi {
     }
     void TellError(const Text& text, const Text& title, int charset, const Text& buttons) override {
         if (Unanswered("Unattended: %: %", title, text)) return;
-        Trace() << CurrentProcessId() << ' ' << FillText("Told: %: %", title, text) << EndLine;
+        ProcessTrace() << ' ' << FillText("Told: %: %", title, text) << EndLine;
         ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
     }
     bool Unattended() override { return unattended_; }
@@ -296,14 +296,14 @@ class StubWindowRunUi final : public RunUi {
     // What the person answered goes to the trace, and so to the run's log.
     static bool Answered(bool answer, const char* yes, const char* no, const Text& title,
                          const Text& text) {
-        Trace() << CurrentProcessId() << ' ' << FillText(answer ? yes : no, title, text) << EndLine;
+        ProcessTrace() << ' ' << FillText(answer ? yes : no, title, text) << EndLine;
         return answer;
     }
     // Nobody would see a box: its text goes to the trace and the log.
     bool Unanswered(const char* pattern, const Text& title, const Text& text) {
         if (!unattended_) return false;
         const Text line = FillText(pattern, title, text);
-        Trace() << CurrentProcessId() << ' ' << line << EndLine;
+        ProcessTrace() << ' ' << line << EndLine;
         DebugLog(line);
         return true;
     }
