@@ -153,7 +153,9 @@ Text GetSystem16Dir() {
 Text GetFontDir() {
     const Text fonts = RegReadText(kShellFoldersKey, "Fonts", "");
     if (!fonts.empty() && FolderExists(fonts)) return fonts;
-    return WindowsDir(true) + "Fonts";
+    Text folder = WindowsDir(true);
+    folder += "Fonts";
+    return folder;
 }
 
 } // namespace zelkor

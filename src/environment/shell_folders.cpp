@@ -125,7 +125,8 @@ Text System16DirOf(const Text& systemDir, const Text& windowsDir, ShellQueries& 
         without.erase(end - 2, 2);
         if (shell.FolderExists(without)) return without;
     }
-    const Text system = SetTrailingBackslash(windowsDir, true, shell.isLeadByte) + "System";
+    Text system = SetTrailingBackslash(windowsDir, true, shell.isLeadByte);
+    system += "System";
     return shell.FolderExists(system) ? system : systemDir;
 }
 

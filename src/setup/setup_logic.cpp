@@ -58,7 +58,11 @@ Text SpaceQuestion(const SpaceQuestionTexts& texts, bool askBeforeExtract, const
     question += texts.required;
     question += texts.available;
     question += texts.continueSetup;
-    const Text drive = folder.empty() ? Text() : Text(1, UpperAscii(folder[0])) + ":";
+    Text drive;
+    if (!folder.empty()) {
+        drive += UpperAscii(folder[0]);
+        drive += ':';
+    }
     question = ReplaceAll(question, "<DRIVE>", drive);
     question = ReplaceAll(question, "<SPACE_REQ>", FormatMegabytes(need));
     return ReplaceAll(question, "<SPACE_AVAIL>", FormatMegabytes(freeBytes));

@@ -210,7 +210,8 @@ bool RemoveDirTree(const Text& folder, bool clearAttributes) {
     // A folder that is itself a link is removed as a link, never emptied
     // through: what it points to belongs elsewhere.
     if (own != INVALID_FILE_ATTRIBUTES && !(own & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const Text prefix = WithoutTrailingSeparators(folder) + "\\";
+        Text prefix = WithoutTrailingSeparators(folder);
+        prefix += '\\';
         const Text pattern = prefix + "*.*";
         DeleteFiles(pattern, clearAttributes);
         FolderListing found(pattern);
