@@ -22,7 +22,9 @@ Text FromShell(int folderId, int parents, ShellQueries& shell) {
 }
 
 Text WithName(const Text& base, const char* name, ShellQueries& shell) {
-    return SetTrailingBackslash(base, true, shell.isLeadByte) + name;
+    Text path = SetTrailingBackslash(base, true, shell.isLeadByte);
+    path += name;
+    return path;
 }
 
 Text WindowsBase(ShellQueries& shell) {
@@ -105,7 +107,8 @@ Text Resolve(ShellFolder folder, ShellQueries& shell) {
 
 Text ProfileGuessDir(bool trailing, ShellQueries& shell) {
     const Text windows = WindowsBase(shell);
-    const Text guess = WithName(windows, "Profiles\\", shell) + shell.RegisteredOwner();
+    Text guess = WithName(windows, "Profiles\\", shell);
+    guess += shell.RegisteredOwner();
     return SetTrailingBackslash(shell.FolderExists(guess) ? guess : windows, trailing,
                                 shell.isLeadByte);
 }

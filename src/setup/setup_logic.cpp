@@ -21,7 +21,9 @@ Text RemoveSwitch(const Text& commandLine, const Text& name) {
     do {
         ++end;
     } while (end < commandLine.size() && commandLine[end] != '/');
-    return commandLine.substr(0, at) + commandLine.substr(end);
+    Text rest = commandLine;
+    rest.erase(at, end - at);
+    return rest;
 }
 
 EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
@@ -36,7 +38,8 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
             TrimControl(FillText("% %", extraSwitches, TrimControl(runEntry.substr(star + 1))));
     }
     EngineLaunch launch;
-    launch.enginePath = WithTrailingBackslash(folder) + engineFile;
+    launch.enginePath = WithTrailingBackslash(folder);
+    launch.enginePath += engineFile;
 
     Text& line = launch.arguments;
     line = switches;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "util/descriptor_keys.h"
 #include "util/text.h"
 
 namespace zelkor {
@@ -57,8 +58,8 @@ struct ShortcutRule {
 };
 constexpr int kShortcutRuleCount = 2;
 constexpr ShortcutRule kShortcutRules[kShortcutRuleCount] = {
-    {"StartUpLink", "RemoveStartUpShortcut"},
-    {"CheckforNewUpdateLink", "RemoveCheckForNewUpdateShortcut"}};
+    {kStartUpLinkKey, kRemoveStartUpShortcutKey},
+    {kCheckforNewUpdateLinkKey, kRemoveCheckForNewUpdateShortcutKey}};
 // Whether a completed run removes the recorded link: the flag is exactly
 // "1" and a link was recorded.
 inline bool RemovesShortcut(const Text& removeFlag, const Text& link) {

@@ -105,13 +105,14 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     // Read before the engine runs: it may rewrite the installed descriptor.
     Text links[kShortcutRuleCount];
     for (int i = 0; i < kShortcutRuleCount; ++i)
-        links[i] = IniReadText(installedInfo, "UnInstall", kShortcutRules[i].linkKey, "");
+        links[i] = IniReadText(installedInfo, kUnInstallSection, kShortcutRules[i].linkKey, "");
     Text& args = launch.arguments;
     args = RemoveSwitch(RemoveSwitch(args, kSpanLevelSwitch), kSpanFileSwitch);
     ProcessTrace() << " ==== WinExec(Setup.exe) >>" << QuotedCommandLine(launch.enginePath, args)
                    << "<<" << EndLine;
 
-    const Text atomName = kCompletionAtomPrefix + runTag;
+    Text atomName = kCompletionAtomPrefix;
+    atomName += runTag;
     GlobalAddAtomA(atomName.c_str()); // the engine deletes it when it completes
     // The engine works in its own folder, not in the one the installer
     // was started from (a download folder holds anything), and holds the
@@ -129,7 +130,8 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     } else {
         result.exitCode = result.platformError ? result.platformError : kExitSetupFailed;
     }
-    const Text dialogClass = kEngineDialogClassPrefix + runTag;
+    Text dialogClass = kEngineDialogClassPrefix;
+    dialogClass += runTag;
     // A shown engine may start its last dialog as it ends; a hidden run
     // waits only for a dialog that is already there.
     if (process && foreground) WaitUntilWindowExists(dialogClass, kEngineDialogGraceMs);
@@ -142,7 +144,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
         const Text downloadedInfo = programFolder + own.GetInfoFileName();
         for (int i = 0; i < kShortcutRuleCount; ++i)
             if (RemovesShortcut(
-                    IniReadText(downloadedInfo, "NewSetup", kShortcutRules[i].removeKey, "0"),
+                    IniReadText(downloadedInfo, kNewSetupSection, kShortcutRules[i].removeKey, "0"),
                     links[i]) &&
                 FileExists(links[i]))
                 DeletePath(links[i]);
