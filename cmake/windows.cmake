@@ -31,9 +31,11 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
     ${CMAKE_SOURCE_DIR}/src/net/http_download_win.cpp PROPERTIES COMPILE_OPTIONS
     "-maccumulate-outgoing-args;-mstack-arg-probe;-Wno-frame-larger-than")
   # Their switches cost less as compares than as jump tables, whose entries
-  # each need a relocation too (136 bytes of .rdata for 76 of code).
+  # each need a relocation too (136 bytes of .rdata for 76 of code; the run
+  # mode's, as many bytes of code as of table).
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/update/scheduler.cpp
-    ${CMAKE_SOURCE_DIR}/src/environment/path_placeholders.cpp PROPERTIES COMPILE_OPTIONS
+    ${CMAKE_SOURCE_DIR}/src/environment/path_placeholders.cpp
+    ${CMAKE_SOURCE_DIR}/src/stub/stub_main_win.cpp PROPERTIES COMPILE_OPTIONS
     -fno-jump-tables)
 endif()
 add_compile_definitions(WINVER=0x0501 _WIN32_WINNT=0x0501 WIN32_LEAN_AND_MEAN NOMINMAX)

@@ -38,6 +38,11 @@ add_library(zelkor_zlib STATIC ${ZELKOR_ZLIB_DIR}/inflate.c ${ZELKOR_ZLIB_DIR}/i
 target_compile_definitions(zelkor_zlib PRIVATE NO_GZIP BUILDFIXED)
 target_compile_options(zelkor_zlib PRIVATE -Oz -malign-data=abi -ffunction-sections
                        -fno-asynchronous-unwind-tables -w)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  # The 4-byte stack alignment the Win32 ABI guarantees, as for our own code:
+  # inflate() then keeps its frame as it comes (-40 bytes).
+  target_compile_options(zelkor_zlib PRIVATE -mpreferred-stack-boundary=2)
+endif()
 # The decoding loop, where extraction spends its time, at -Os rather than
 # -Oz; -O2 was faster but its 316 bytes no longer fit the stub's budget.
 set_source_files_properties(${ZELKOR_ZLIB_DIR}/inffast.c PROPERTIES COMPILE_OPTIONS -Os)

@@ -139,7 +139,8 @@ Text ExpandDotSegments(const Text& text, PlaceholderSource& source) {
 namespace {
 
 // One step of the expansion. The steps run in the order of the list below;
-// their placeholders are kept in one string, one after another.
+// their placeholders are kept in one string, one after another, without
+// their angle brackets, which every one of them has.
 struct ExpansionStep {
     enum Kind : unsigned char {
         Replace,         // every occurrence becomes the value
@@ -168,69 +169,69 @@ using Step = ExpansionStep;
 // Placeholder, kind, value.
 #define ZELKOR_EXPANSION_STEPS(X, PATH)                                                            \
     /* Plain values, and placeholders that only an installer could fill. */                        \
-    X("<LoggedUserName>", Replace, PATH(LoggedUserName))                                           \
-    X("<UserName>", Replace, PATH(UserName))                                                       \
-    X("<CompanyName>", Replace, PATH(CompanyName))                                                 \
-    X("<ComputerName>", Replace, PATH(ComputerName))                                               \
-    X("<CurrentDomainName>", Replace, PATH(CurrentDomainName))                                     \
-    X("<LastExecutableExitCode>", Replace, kZero)                                                  \
-    X("<EnteredUserName>", Replace, kNothing)                                                      \
-    X("<EnteredCompanyName>", Replace, kNothing)                                                   \
-    X("<EnteredStartProgramMenu>", Replace, kNothing)                                              \
-    X("<VendorCompanyName>", Replace, kNothing)                                                    \
-    X("<ProjectName>", Replace, kNothing)                                                          \
-    X("<ProgramDescriptiveName>", Replace, kNothing)                                               \
-    X("<ProgramVersion>", Replace, kNothing)                                                       \
+    X("LoggedUserName", Replace, PATH(LoggedUserName))                                             \
+    X("UserName", Replace, PATH(UserName))                                                         \
+    X("CompanyName", Replace, PATH(CompanyName))                                                   \
+    X("ComputerName", Replace, PATH(ComputerName))                                                 \
+    X("CurrentDomainName", Replace, PATH(CurrentDomainName))                                       \
+    X("LastExecutableExitCode", Replace, kZero)                                                    \
+    X("EnteredUserName", Replace, kNothing)                                                        \
+    X("EnteredCompanyName", Replace, kNothing)                                                     \
+    X("EnteredStartProgramMenu", Replace, kNothing)                                                \
+    X("VendorCompanyName", Replace, kNothing)                                                      \
+    X("ProjectName", Replace, kNothing)                                                            \
+    X("ProgramDescriptiveName", Replace, kNothing)                                                 \
+    X("ProgramVersion", Replace, kNothing)                                                         \
     X("", Checkpoint, 0)                                                                           \
-    X("<UnInstallExePath>", Replace, kNothing)                                                     \
+    X("UnInstallExePath", Replace, kNothing)                                                       \
     X("", RunTimeDirs, 0)                                                                          \
-    X("<Application Folder>", Folder, kInstall)                                                    \
-    X("<Common Folder>", Folder, kCommon)                                                          \
-    X("<Auxiliary Folder>", Folder, kAuxiliary)                                                    \
-    X("<Windows Directory>", Folder, PATH(WindowsDir))                                             \
-    X("<System Directory>", Folder, PATH(SystemDir))                                               \
-    X("<System16 Directory>", Folder, PATH(System16Dir))                                           \
-    X("<InstallDir>", RemoveIfChanged, 0)                                                          \
-    X("<InstallCommonDir>", RemoveIfChanged, 0)                                                    \
-    X("<InstallAuxDir>", RemoveIfChanged, 0)                                                       \
-    X("<AbsoluteDir>", Replace, kNothing)                                                          \
-    X("<InstallDir>", Folder, kInstall)                                                            \
-    X("<InstallCommonDir>", Folder, kCommon)                                                       \
-    X("<InstallAuxDir>", Folder, kAuxiliary)                                                       \
-    X("<AbsoluteDir>", Replace, kNothing)                                                          \
-    X("<WinDir>", Folder, PATH(WindowsDir))                                                        \
-    X("<WinSysDir>", Folder, PATH(SystemDir))                                                      \
-    X("<WinSys32Dir>", Folder, PATH(SystemDir))                                                    \
-    X("<WinSys16Dir>", Folder, PATH(System16Dir))                                                  \
+    X("Application Folder", Folder, kInstall)                                                      \
+    X("Common Folder", Folder, kCommon)                                                            \
+    X("Auxiliary Folder", Folder, kAuxiliary)                                                      \
+    X("Windows Directory", Folder, PATH(WindowsDir))                                               \
+    X("System Directory", Folder, PATH(SystemDir))                                                 \
+    X("System16 Directory", Folder, PATH(System16Dir))                                             \
+    X("InstallDir", RemoveIfChanged, 0)                                                            \
+    X("InstallCommonDir", RemoveIfChanged, 0)                                                      \
+    X("InstallAuxDir", RemoveIfChanged, 0)                                                         \
+    X("AbsoluteDir", Replace, kNothing)                                                            \
+    X("InstallDir", Folder, kInstall)                                                              \
+    X("InstallCommonDir", Folder, kCommon)                                                         \
+    X("InstallAuxDir", Folder, kAuxiliary)                                                         \
+    X("AbsoluteDir", Replace, kNothing)                                                            \
+    X("WinDir", Folder, PATH(WindowsDir))                                                          \
+    X("WinSysDir", Folder, PATH(SystemDir))                                                        \
+    X("WinSys32Dir", Folder, PATH(SystemDir))                                                      \
+    X("WinSys16Dir", Folder, PATH(System16Dir))                                                    \
     /* Drives and disks: the first three or two characters of a folder. */                         \
-    X("<InstallDrive>", Drive, kInstall)                                                           \
-    X("<WinDrive>", Drive, PATH(WindowsDir))                                                       \
-    X("<WinSysDrive>", Drive, PATH(SystemDir))                                                     \
-    X("<OriginDrive>", Drive, PATH(OriginDir))                                                     \
-    X("<InstallDisk>", Disk, kInstall)                                                             \
-    X("<WinDisk>", Disk, PATH(WindowsDir))                                                         \
-    X("<WinSysDisk>", Disk, PATH(SystemDir))                                                       \
-    X("<OriginDisk>", Disk, PATH(OriginDir))                                                       \
-    X("<ProgramFilesDir>", Folder, PATH(ProgramFilesDir))                                          \
-    X("<CommonFilesDir>", Folder, PATH(CommonFilesDir))                                            \
-    X("<StartMenuDir>", Folder, PATH(StartMenuDir))                                                \
-    X("<FontDir>", Folder, PATH(FontDir))                                                          \
-    X("<SrcDir>", Folder, PATH(ProgramDir))                                                        \
-    X("<OriginDir>", Folder, PATH(OriginDir))                                                      \
-    X("<TempDir>", Folder, PATH(TempDir))                                                          \
-    X("<ServiceDir>", Folder, PATH(ProgramDir))                                                    \
-    X("<UserDir>", Folder, PATH(UserDir))                                                          \
-    X("<UserAppDataDir>", Folder, PATH(UserAppDataDir))                                            \
-    X("<UserLocalAppDataDir>", Folder, PATH(UserLocalAppDataDir))                                  \
-    X("<MyDocumentsDir>", Folder, PATH(MyDocumentsDir))                                            \
-    X("<UserStartMenuDir>", Folder, PATH(UserStartMenuDir))                                        \
-    X("<UserDesktopDir>", Folder, PATH(UserDesktopDir))                                            \
-    X("<DocumentsAndSettingsDir>", Folder, PATH(DocumentsAndSettingsDir))                          \
-    X("<AllUsersDir>", Folder, PATH(AllUsersDir))                                                  \
-    X("<AllUsersAppDataDir>", Folder, PATH(AllUsersAppDataDir))                                    \
-    X("<AllUsersDocumentsDir>", Folder, PATH(AllUsersDocumentsDir))                                \
-    X("<AllUsersStartMenuDir>", Folder, PATH(AllUsersStartMenuDir))                                \
-    X("<AllUsersDesktopDir>", Folder, PATH(AllUsersDesktopDir))
+    X("InstallDrive", Drive, kInstall)                                                             \
+    X("WinDrive", Drive, PATH(WindowsDir))                                                         \
+    X("WinSysDrive", Drive, PATH(SystemDir))                                                       \
+    X("OriginDrive", Drive, PATH(OriginDir))                                                       \
+    X("InstallDisk", Disk, kInstall)                                                               \
+    X("WinDisk", Disk, PATH(WindowsDir))                                                           \
+    X("WinSysDisk", Disk, PATH(SystemDir))                                                         \
+    X("OriginDisk", Disk, PATH(OriginDir))                                                         \
+    X("ProgramFilesDir", Folder, PATH(ProgramFilesDir))                                            \
+    X("CommonFilesDir", Folder, PATH(CommonFilesDir))                                              \
+    X("StartMenuDir", Folder, PATH(StartMenuDir))                                                  \
+    X("FontDir", Folder, PATH(FontDir))                                                            \
+    X("SrcDir", Folder, PATH(ProgramDir))                                                          \
+    X("OriginDir", Folder, PATH(OriginDir))                                                        \
+    X("TempDir", Folder, PATH(TempDir))                                                            \
+    X("ServiceDir", Folder, PATH(ProgramDir))                                                      \
+    X("UserDir", Folder, PATH(UserDir))                                                            \
+    X("UserAppDataDir", Folder, PATH(UserAppDataDir))                                              \
+    X("UserLocalAppDataDir", Folder, PATH(UserLocalAppDataDir))                                    \
+    X("MyDocumentsDir", Folder, PATH(MyDocumentsDir))                                              \
+    X("UserStartMenuDir", Folder, PATH(UserStartMenuDir))                                          \
+    X("UserDesktopDir", Folder, PATH(UserDesktopDir))                                              \
+    X("DocumentsAndSettingsDir", Folder, PATH(DocumentsAndSettingsDir))                            \
+    X("AllUsersDir", Folder, PATH(AllUsersDir))                                                    \
+    X("AllUsersAppDataDir", Folder, PATH(AllUsersAppDataDir))                                      \
+    X("AllUsersDocumentsDir", Folder, PATH(AllUsersDocumentsDir))                                  \
+    X("AllUsersStartMenuDir", Folder, PATH(AllUsersStartMenuDir))                                  \
+    X("AllUsersDesktopDir", Folder, PATH(AllUsersDesktopDir))
 
 #define ZELKOR_STEP_NAME(name, kind, value) name "\0"
 #define ZELKOR_STEP_ROW(name, kind, value) {Step::kind, value},
@@ -272,7 +273,9 @@ Text ExpandPlaceholders(const Text& textIn, const Text& suffix, const InstallDir
     Text checkpoint;
     const char* nextName = kStepNames;
     for (const Step& step : kExpansionSteps) {
-        const char* const stepName = nextName;
+        Text name(1, '<');
+        name += nextName;
+        name += '>';
         nextName += std::strlen(nextName) + 1;
         switch (step.kind) {
         case Step::Checkpoint:
@@ -284,13 +287,12 @@ Text ExpandPlaceholders(const Text& textIn, const Text& suffix, const InstallDir
                                                 Text(), suffix);
             continue;
         case Step::RemoveIfChanged:
-            if (text != checkpoint) text = RemovePlaceholder(text, stepName);
+            if (text != checkpoint) text = RemovePlaceholder(text, name);
             continue;
         default:
             break;
         }
         // The value is asked only for a placeholder that occurs.
-        const Text name = stepName;
         if (!PosIgnoreCase(name, text)) continue;
         const Text value = ValueOfStep(step.value, dirs, source);
         if (step.kind == Step::Folder)

@@ -123,7 +123,7 @@ Text ExpandPlaceholders(const Text& text, const Text& suffix) {
 
 Text GetOriginExe() {
     Text& originExe = State().originExe;
-    if (originExe.empty()) originExe = GetSwitchValue("/OriginExe=");
+    if (originExe.empty()) originExe = GetSwitchValue(kOriginExeSwitch);
     return originExe.empty() ? ProgramPath() : originExe;
 }
 
@@ -153,7 +153,9 @@ Text GetSystem16Dir() {
 Text GetFontDir() {
     const Text fonts = RegReadText(kShellFoldersKey, "Fonts", "");
     if (!fonts.empty() && FolderExists(fonts)) return fonts;
-    return WindowsDir(true) + "Fonts";
+    Text folder = WindowsDir(true);
+    folder += "Fonts";
+    return folder;
 }
 
 } // namespace zelkor

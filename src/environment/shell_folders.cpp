@@ -9,7 +9,7 @@ bool Exists(const Text& path, ShellQueries& shell) {
 
 // Up to the last backslash, without it.
 Text Parent(const Text& path) {
-    const size_t slash = path.rfind('\\');
+    const size_t slash = path.find_last_of("\\");
     return slash == Text::npos ? Text() : path.substr(0, slash);
 }
 
@@ -22,7 +22,9 @@ Text FromShell(int folderId, int parents, ShellQueries& shell) {
 }
 
 Text WithName(const Text& base, const char* name, ShellQueries& shell) {
-    return SetTrailingBackslash(base, true, shell.isLeadByte) + name;
+    Text path = SetTrailingBackslash(base, true, shell.isLeadByte);
+    path += name;
+    return path;
 }
 
 Text WindowsBase(ShellQueries& shell) {
@@ -105,7 +107,8 @@ Text Resolve(ShellFolder folder, ShellQueries& shell) {
 
 Text ProfileGuessDir(bool trailing, ShellQueries& shell) {
     const Text windows = WindowsBase(shell);
-    const Text guess = WithName(windows, "Profiles\\", shell) + shell.RegisteredOwner();
+    Text guess = WithName(windows, "Profiles\\", shell);
+    guess += shell.RegisteredOwner();
     return SetTrailingBackslash(shell.FolderExists(guess) ? guess : windows, trailing,
                                 shell.isLeadByte);
 }
@@ -125,7 +128,8 @@ Text System16DirOf(const Text& systemDir, const Text& windowsDir, ShellQueries& 
         without.erase(end - 2, 2);
         if (shell.FolderExists(without)) return without;
     }
-    const Text system = SetTrailingBackslash(windowsDir, true, shell.isLeadByte) + "System";
+    Text system = SetTrailingBackslash(windowsDir, true, shell.isLeadByte);
+    system += "System";
     return shell.FolderExists(system) ? system : systemDir;
 }
 

@@ -17,7 +17,7 @@ namespace zelkor {
 namespace {
 
 SetupFolderClaim Refused(SetupFolderClaim claim, const char* why, const Text& folder) {
-    Trace() << CurrentProcessId() << " Setup folder " << why << folder << EndLine;
+    ProcessTrace() << " Setup folder " << why << folder << EndLine;
     return claim;
 }
 
@@ -59,7 +59,7 @@ bool MoveAside(const Text& folder) {
         pin.Reset();
         RemoveDirTree(aside, true);
     } else {
-        Trace() << CurrentProcessId() << " Left aside, not ours to empty: " << aside << EndLine;
+        ProcessTrace() << " Left aside, not ours to empty: " << aside << EndLine;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "util/numbers.h"
 #include "util/path_text.h"
+#include "util/switches.h"
 
 namespace zelkor {
 
@@ -20,7 +21,9 @@ Text RemoveSwitch(const Text& commandLine, const Text& name) {
     do {
         ++end;
     } while (end < commandLine.size() && commandLine[end] != '/');
-    return commandLine.substr(0, at) + commandLine.substr(end);
+    Text rest = commandLine;
+    rest.erase(at, end - at);
+    return rest;
 }
 
 EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
@@ -35,14 +38,16 @@ EngineLaunch BuildEngineCommandLine(const Text& folder, const Text& runEntry,
             TrimControl(FillText("% %", extraSwitches, TrimControl(runEntry.substr(star + 1))));
     }
     EngineLaunch launch;
-    launch.enginePath = WithTrailingBackslash(folder) + engineFile;
+    launch.enginePath = WithTrailingBackslash(folder);
+    launch.enginePath += engineFile;
 
     Text& line = launch.arguments;
     line = switches;
     if (!line.empty()) line += ' ';
     line += "/TH_ID=";
     line += runTag;
-    if (line.find("/OriginExe=") == Text::npos) line += FillText(" /OriginExe=\"%\"", programPath);
+    if (line.find(kOriginExeSwitch) == Text::npos)
+        line += FillText(" /OriginExe=\"%\"", programPath);
     if (isAgentProgram) line += " /AutoUpdateProg";
     return launch;
 }
@@ -56,7 +61,11 @@ Text SpaceQuestion(const SpaceQuestionTexts& texts, bool askBeforeExtract, const
     question += texts.required;
     question += texts.available;
     question += texts.continueSetup;
-    const Text drive = folder.empty() ? Text() : Text(1, UpperAscii(folder[0])) + ":";
+    Text drive;
+    if (!folder.empty()) {
+        drive += UpperAscii(folder[0]);
+        drive += ':';
+    }
     question = ReplaceAll(question, "<DRIVE>", drive);
     question = ReplaceAll(question, "<SPACE_REQ>", FormatMegabytes(need));
     return ReplaceAll(question, "<SPACE_AVAIL>", FormatMegabytes(freeBytes));

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "util/descriptor_keys.h"
 #include "util/text.h"
 
 namespace zelkor {
 
-constexpr const char* kCompletionAtomPrefix = "AutoUpdateAtomTokenByZelkor";
-constexpr const char* kEngineDialogClassPrefix = ".SDialog_Class_Name.";
+inline constexpr char kCompletionAtomPrefix[] = "AutoUpdateAtomTokenByZelkor";
+inline constexpr char kEngineDialogClassPrefix[] = ".SDialog_Class_Name.";
 
 // "<temp>SETUP_<n>", n the time-of-day half of the program's DOS stamp.
 Text SetupFolderName(const Text& tempFolderWithBackslash, uint32_t programDosDateTime);
@@ -57,8 +58,8 @@ struct ShortcutRule {
 };
 constexpr int kShortcutRuleCount = 2;
 constexpr ShortcutRule kShortcutRules[kShortcutRuleCount] = {
-    {"StartUpLink", "RemoveStartUpShortcut"},
-    {"CheckforNewUpdateLink", "RemoveCheckForNewUpdateShortcut"}};
+    {kStartUpLinkKey, kRemoveStartUpShortcutKey},
+    {kCheckforNewUpdateLinkKey, kRemoveCheckForNewUpdateShortcutKey}};
 // Whether a completed run removes the recorded link: the flag is exactly
 // "1" and a link was recorded.
 inline bool RemovesShortcut(const Text& removeFlag, const Text& link) {

@@ -68,7 +68,7 @@ bool PinTrustedTempRoot(const Text& root, const Text& userSid, FileHandle& pin) 
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (pin && MayUseFolderNotMadeByRun(ReadFolderSecurity(root, pin.Get()), userSid)) return true;
-    Trace() << CurrentProcessId() << " Not used, others could change it: " << root << EndLine;
+    ProcessTrace() << " Not used, others could change it: " << root << EndLine;
     pin.Reset();
     return false;
 }
@@ -82,7 +82,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     // An engine may read only ANSI texts: every path it is handed has a
     // form in the system's code page, the short one where the long has none.
     // A spanned copy hands on the origin it was given.
-    const Text handedOrigin = GetSwitchValueIn(extraSwitches, "/OriginExe=");
+    const Text handedOrigin = GetSwitchValueIn(extraSwitches, kOriginExeSwitch);
     const Text programPath = handedOrigin.empty() ? ProgramPath() : handedOrigin;
     const Text origin = PathForAnsiProgram(programPath);
     EngineLaunch launch = BuildEngineCommandLine(
@@ -94,7 +94,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     const Text engineFolder = PathForAnsiProgram(folder);
     if (origin.empty() || launch.enginePath.empty() || engineFolder.empty()) {
         const Text unreadable = origin.empty() ? programPath : longEnginePath;
-        Trace() << CurrentProcessId() << " No ANSI or short form: " << unreadable << EndLine;
+        ProcessTrace() << " No ANSI or short form: " << unreadable << EndLine;
         ui.TellError(FillText(kUnreadablePathMessage, FileFolderPart(unreadable)), Text(), 0,
                      Text());
         RunResult refused;
@@ -105,13 +105,14 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     // Read before the engine runs: it may rewrite the installed descriptor.
     Text links[kShortcutRuleCount];
     for (int i = 0; i < kShortcutRuleCount; ++i)
-        links[i] = IniReadText(installedInfo, "UnInstall", kShortcutRules[i].linkKey, "");
+        links[i] = IniReadText(installedInfo, kUnInstallSection, kShortcutRules[i].linkKey, "");
     Text& args = launch.arguments;
     args = RemoveSwitch(RemoveSwitch(args, kSpanLevelSwitch), kSpanFileSwitch);
-    Trace() << CurrentProcessId() << " ==== WinExec(Setup.exe) >>"
-            << QuotedCommandLine(launch.enginePath, args) << "<<" << EndLine;
+    ProcessTrace() << " ==== WinExec(Setup.exe) >>" << QuotedCommandLine(launch.enginePath, args)
+                   << "<<" << EndLine;
 
-    const Text atomName = kCompletionAtomPrefix + runTag;
+    Text atomName = kCompletionAtomPrefix;
+    atomName += runTag;
     GlobalAddAtomA(atomName.c_str()); // the engine deletes it when it completes
     // The engine works in its own folder, not in the one the installer
     // was started from (a download folder holds anything), and holds the
@@ -129,7 +130,8 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
     } else {
         result.exitCode = result.platformError ? result.platformError : kExitSetupFailed;
     }
-    const Text dialogClass = kEngineDialogClassPrefix + runTag;
+    Text dialogClass = kEngineDialogClassPrefix;
+    dialogClass += runTag;
     // A shown engine may start its last dialog as it ends; a hidden run
     // waits only for a dialog that is already there.
     if (process && foreground) WaitUntilWindowExists(dialogClass, kEngineDialogGraceMs);
@@ -142,7 +144,7 @@ RunResult LaunchEngine(RunUi& ui, const TGFileInfo& own, bool isAgentProgram, co
         const Text downloadedInfo = programFolder + own.GetInfoFileName();
         for (int i = 0; i < kShortcutRuleCount; ++i)
             if (RemovesShortcut(
-                    IniReadText(downloadedInfo, "NewSetup", kShortcutRules[i].removeKey, "0"),
+                    IniReadText(downloadedInfo, kNewSetupSection, kShortcutRules[i].removeKey, "0"),
                     links[i]) &&
                 FileExists(links[i]))
                 DeletePath(links[i]);
@@ -194,16 +196,19 @@ bool FindAltTempRoot() {
     for (int i = 0; i < kAltTempDriveCount; ++i) {
         const char letter = kAltTempDrives[i];
         if (!IsFixedDrive(letter)) continue;
-        Text probe = Text(1, letter) + ":\\TEMP";
+        Text probe(1, letter);
+        probe += ":\\TEMP";
         if (FolderExists(probe)) {
             if (!PinTrustedTempRoot(probe, userSid, pins[i])) continue;
             nested[i] = true;
-            probe += "\\TEMP" + UIntToText(uint32_t(SystemRandomBits()));
+            probe += "\\TEMP";
+            probe += UIntToText(uint32_t(SystemRandomBits()));
         }
         // Only a probe folder made new is the run's own to write and remove.
         if (!CreatePrivateFolder(probe)) continue;
-        WriteFileText(probe + "\\~aa.tmp", "aa", 0, false);
-        if (FileExists(probe + "\\~aa.tmp")) freeSpace[i] = DiskFree(probe);
+        const Text marker = probe + "\\~aa.tmp";
+        WriteFileText(marker, "aa", 0, false);
+        if (FileExists(marker)) freeSpace[i] = DiskFree(probe);
         RemoveDirTree(probe, false);
     }
     const char best = ChooseAltTempDrive(freeSpace, TempDir(true));
@@ -211,7 +216,8 @@ bool FindAltTempRoot() {
         if (kAltTempDrives[i] != best) continue;
         // As found when probed: a "TEMP" made later is not taken for one
         // that was checked.
-        folders.altRoot = Text(1, best) + (nested[i] ? ":\\TEMP\\TEMP" : ":\\TEMP");
+        folders.altRoot.assign(1, best);
+        folders.altRoot += nested[i] ? ":\\TEMP\\TEMP" : ":\\TEMP";
         folders.altRootPin = std::move(pins[i]);
     }
     return !folders.altRoot.empty();

@@ -20,8 +20,8 @@ RunResult SpanRelaunch(bool waitForCopy) {
     const Text folder = SpanCopyFolder(TempDir(true), uint32_t(SystemRandomBits()));
     const Text copyPath = SpanCopyPath(folder, programPath);
     const Text args = SpanRelaunchArgs(CommandLineArgs(), programPath);
-    Trace() << CurrentProcessId() << " ==== SpanRelaunch >>" << QuotedCommandLine(copyPath, args)
-            << "<<" << EndLine;
+    ProcessTrace() << " ==== SpanRelaunch >>" << QuotedCommandLine(copyPath, args) << "<<"
+                   << EndLine;
     // Only a folder made new is the run's own: nobody else can have put a
     // program at the copy's name. The copy keeps the original's
     // modification time, so that both levels name the same setup folder.

@@ -28,8 +28,10 @@ Text EngineSwitches();
 // "/hide", an unattended run ("/quiet") or the package's hidden-setup item.
 bool IsHiddenRun(RunUi& ui, const TGFileInfo& own);
 // Nobody attends the run: no window, and no box waits for an answer.
-constexpr char kUnattendedSwitch[] = "/quiet";
+inline constexpr char kUnattendedSwitch[] = "/quiet";
 // Appends the run's trace, with times, to the file named.
-constexpr char kLogSwitch[] = "/log=";
+inline constexpr char kLogSwitch[] = "/log=";
+// The run shows no window.
+inline constexpr char kHideSwitch[] = "/hide";
 
 } // namespace zelkor

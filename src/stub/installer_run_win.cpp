@@ -15,6 +15,7 @@
 #include "stub/web_install.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
+#include "util/descriptor_keys.h"
 #include "util/error_text.h"
 #include "util/file_helpers.h"
 #include "util/process_info.h"
@@ -63,7 +64,7 @@ Text EngineSwitches() {
 }
 
 bool IsHiddenRun(RunUi& ui, const TGFileInfo& own) {
-    return HasSwitch("/hide") || ui.Unattended() || own.IsHiddenSetup();
+    return HasSwitch(kHideSwitch) || ui.Unattended() || own.IsHiddenSetup();
 }
 
 RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath,
@@ -104,8 +105,8 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
             agentName,
             info.GetLangText("s8",
                              "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue"),
-            info.GetLangText("Attention", "Attention"),
-            info.GetLangText("BtnText", kDefaultButtonCaptions),
+            info.GetLangText(kAttentionText, kAttentionText),
+            info.GetLangText(kBtnTextKey, kDefaultButtonCaptions),
             charset,
             GetForcePrompt(),
             &ui,
@@ -141,7 +142,7 @@ RunResult ExtractAndRun(RunUi& ui, const Text& folderIn, const Text& packagePath
             ui.TellError(info.GetLangText("s7",
                                           "Bad CRC!<P>This indicates that your setup file might be "
                                           "corrupted..."),
-                         info.GetLangText("Error", "Error"), charset, options.buttonCaptions);
+                         info.GetLangText(kErrorText, kErrorText), charset, options.buttonCaptions);
     }
     RemoveAltTempDir();
     return result;
@@ -160,8 +161,9 @@ bool ConfirmTempSpace(RunUi& ui, const Text& folder, const TGFileInfo& info, boo
     const Text question = SpaceQuestion(texts, foreground && info.AskBeforeExtract(), folder,
                                         info.GetSpaceNeeded(folder), DiskFree(folder));
     if (question.empty()) return true;
-    return ui.AskYesNo(question, info.GetLangText("Confirm", "Confirm"), info.GetLangCharset(),
-                       info.GetLangText("BtnText", kDefaultButtonCaptions));
+    return ui.AskYesNo(question, info.GetLangText(kConfirmText, kConfirmText),
+                       info.GetLangCharset(),
+                       info.GetLangText(kBtnTextKey, kDefaultButtonCaptions));
 }
 
 } // namespace zelkor

@@ -6,15 +6,11 @@
 
 namespace zelkor {
 
-class TraceStream;
-
 // Windows layer: DebugLog of a fixed text, or of a filled pattern.
 void LogLine(const char* text);
 void LogPattern(const char* pattern, const Text* const* texts, int count);
 // The text followed by "TRUE" or "FALSE".
 void LogFlag(const char* text, bool value);
-// The trace with the process id written: how the stub's trace lines start.
-TraceStream& ProcessTrace();
 
 template <typename... Texts> void LogLine(const char* pattern, const Texts&... texts) {
     const Text* const list[] = {&texts...};

@@ -1,8 +1,6 @@
 #include "stub/log_text.h"
 #include "util/debug_log.h"
 #include "util/numbers.h"
-#include "util/process_info.h"
-#include "util/trace.h"
 
 namespace zelkor {
 
@@ -16,10 +14,6 @@ void LogFlag(const char* text, bool value) {
     Text line = FillPattern(text, nullptr, 0);
     line += value ? kTrueText : kFalseText;
     DebugLog(line);
-}
-
-TraceStream& ProcessTrace() {
-    return Trace() << CurrentProcessId();
 }
 
 void LogPattern(const char* pattern, const Text* const* texts, int count) {

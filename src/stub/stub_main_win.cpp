@@ -161,7 +161,7 @@ unsigned long DoRunStubWin() {
         // A hidden or unattended run (a deployment tool's) waits for the
         // copy and ends with its code; a shown one ends at once, so that
         // the user can take the disk out.
-        run = SpanRelaunch(HasSwitch("/hide") || HasSwitch(kUnattendedSwitch) ||
+        run = SpanRelaunch(HasSwitch(kHideSwitch) || HasSwitch(kUnattendedSwitch) ||
                            OwnDescriptor().IsHiddenSetup());
         break;
     case RunMode::Setup:

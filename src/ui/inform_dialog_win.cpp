@@ -39,12 +39,13 @@ void Place(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     const InformAreas areas = InformAreasFor(client.right, client.bottom, state.button != nullptr);
+    // As MoveWindow would, through the one call the message box uses too.
     if (state.text)
-        MoveWindow(state.text, areas.text.x, areas.text.y, areas.text.width, areas.text.height,
-                   TRUE);
+        SetWindowPos(state.text, nullptr, areas.text.x, areas.text.y, areas.text.width,
+                     areas.text.height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (state.button)
-        MoveWindow(state.button, areas.button.x, areas.button.y, areas.button.width,
-                   areas.button.height, TRUE);
+        SetWindowPos(state.button, nullptr, areas.button.x, areas.button.y, areas.button.width,
+                     areas.button.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Paint(HWND window) {
@@ -99,9 +100,7 @@ DWORD CALLBACK ReadPage(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* give
 }
 
 HFONT MakeFont(int height, int charset, const Text& face) {
-    return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DWORD(charset), OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
-                       face.c_str());
+    return CreateFaceFont(height, FW_NORMAL, charset, FF_SWISS | DEFAULT_PITCH, face.c_str());
 }
 
 // False when a quit (a stop request) cut the dialog short: the dialog goes,
@@ -140,7 +139,7 @@ bool RunDialog(HWND owner, const Text& title, const Text& buttonCaption, int cha
             if (wide) {
                 const WideText units(text);
                 rest.assign(reinterpret_cast<const char*>(units.Units()),
-                            size_t(lstrlenW(units)) * sizeof(wchar_t));
+                            size_t(WideLength(units)) * sizeof(wchar_t));
             }
             EDITSTREAM stream = {DWORD_PTR(&rest), 0, ReadPage};
             SendMessageA(state.text, EM_STREAMIN, wide ? SF_TEXT | SF_UNICODE : SF_TEXT,

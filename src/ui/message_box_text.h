@@ -11,7 +11,7 @@
 
 namespace zelkor {
 
-constexpr const char* kDefaultTitles = "|Error|Attention|Confirm|";
+inline constexpr char kDefaultTitles[] = "|Error|Attention|Confirm|";
 enum MessageBoxKind { kErrorBox = 0, kAttentionBox = 1, kQuestionBox = 2 };
 
 void ApplyMessageBoxDefaults(Text& buttons, Text& title, MessageBoxKind kind);

@@ -220,7 +220,7 @@ class DcLineMeasure : public LineMeasure {
         SIZE size{0, 0};
         if (UsesWideCalls()) {
             const WideText units(line);
-            GetTextExtentPoint32W(dc_, units, lstrlenW(units), &size);
+            GetTextExtentPoint32W(dc_, units, WideLength(units), &size);
         } else {
             GetTextExtentPoint32A(dc_, line.data(), int(line.size()), &size);
         }
@@ -286,9 +286,9 @@ void PlaceBoxAndText(const Box& box) {
     ShowWindow(box.text, SW_SHOW);
 }
 
-HICON LoadBoxIcon(UINT flags, HINSTANCE instance) {
+HICON LoadBoxIcon(UINT flags) {
     const int id = SystemIconId(flags);
-    return id ? LoadIconA(nullptr, MAKEINTRESOURCEA(id)) : LoadIconA(instance, "MainIcon");
+    return id ? LoadIconA(nullptr, MAKEINTRESOURCEA(id)) : LoadMainIcon();
 }
 
 void CreateButtons(Box& box) {
@@ -366,7 +366,6 @@ void SetMsgBoxFont(const Text& faceName, int points, int charset) {
 int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs, UINT flags,
                   const Text& buttons) {
     if (!richEditLibrary) richEditLibrary.Reset(LoadRichEdit());
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
 
     Box box;
     box.flags = flags;
@@ -377,9 +376,8 @@ int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs
 
     // Declared in this order so that the window goes first, then its class,
     // then the font its controls used.
-    GdiObject font(CreateFontA(-PointsToPixels(fontPoints), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                               DWORD(fontCharset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, fontFace.c_str()));
+    GdiObject font(CreateFaceFont(-PointsToPixels(fontPoints), FW_NORMAL, fontCharset,
+                                  DEFAULT_PITCH | FF_SWISS, fontFace.c_str()));
     box.font = HFONT(font.Get());
     // Fails harmlessly when a box is shown from inside another one.
     WindowClass boxClass(RegisterDialogClass(kBoxClassName, BoxProc));
@@ -394,7 +392,7 @@ int RunMessageBox(HWND owner, const Text& text, const Text& title, int timeoutMs
     CreateTextControl(box);
     FillAndSizeText(box, ParseBoxText(text));
     PlaceBoxAndText(box);
-    box.icon = LoadBoxIcon(flags, instance);
+    box.icon = LoadBoxIcon(flags);
     CreateButtons(box);
     FocusButton(box, DefaultButtonIndex(flags, int(box.buttons.size())));
 

@@ -78,11 +78,8 @@ void SetStubCaption(HWND label, const Text& text, const Text& fontName, int font
     const bool rightToLeft = IsRightToLeftCharset(charset);
     SetWindowLongPtrA(label, GWL_EXSTYLE, rightToLeft ? WS_EX_RTLREADING : 0);
     SetWindowLongPtrA(label, GWL_STYLE, rightToLeft ? kLabelStyle | SS_RIGHT : kLabelStyle);
-    LOGFONTA font{};
-    font.lfHeight = -PointsToPixels(fontSize);
-    font.lfCharSet = BYTE(charset);
-    lstrcpynA(font.lfFaceName, fontName.c_str(), LF_FACESIZE);
-    SetLabelFont(label, CreateFontIndirectA(&font));
+    SetLabelFont(label,
+                 CreateFaceFont(-PointsToPixels(fontSize), 0, BYTE(charset), 0, fontName.c_str()));
     SetWindowTextOf(label, text);
 }
 
@@ -97,10 +94,7 @@ void CreateChildren(HWND window) {
     state.activity = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, rightToLeft ? 70 : 416, 20,
                                      46, 13, window, nullptr, instance, nullptr);
     SetTimer(window, kTimerId, kTimerPeriod, nullptr);
-    LOGFONTA font{};
-    font.lfHeight = -11;
-    lstrcpynA(font.lfFaceName, kDefaultFontFace, LF_FACESIZE);
-    SetLabelFont(state.label, CreateFontIndirectA(&font));
+    SetLabelFont(state.label, CreateFaceFont(-11, 0, 0, 0, kDefaultFontFace));
 }
 
 void Paint(HWND window) {
@@ -108,9 +102,8 @@ void Paint(HWND window) {
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    const GdiObject brush(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
-    FillRect(dc, &client, HBRUSH(brush.Get()));
-    DrawIcon(dc, kIconX, kIconY, LoadIconA(GetModuleHandleA(nullptr), "MainIcon"));
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    DrawIcon(dc, kIconX, kIconY, LoadMainIcon());
     EndPaint(window, &paint);
 }
 
@@ -239,7 +232,7 @@ void WinMain(const Text& className, const TGFileInfo& own, const StubWindowHandl
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = StubWndProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, "MainIcon");
+    windowClass.hIcon = LoadMainIcon();
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     const POINT at = CenterInWorkArea(kWindowWidth, kWindowHeight);
     const Text title = own.GetLangText("s0", "Zelkor Installation Suite");
@@ -294,7 +287,7 @@ class StubWindowRunUi final : public RunUi {
     }
     void TellError(const Text& text, const Text& title, int charset, const Text& buttons) override {
         if (Unanswered("Unattended: %: %", title, text)) return;
-        Trace() << CurrentProcessId() << ' ' << FillText("Told: %: %", title, text) << EndLine;
+        ProcessTrace() << ' ' << FillText("Told: %: %", title, text) << EndLine;
         ShowErrorBox(kOwnerWithHeading, text, title, charset, buttons);
     }
     bool Unattended() override { return unattended_; }
@@ -303,14 +296,14 @@ class StubWindowRunUi final : public RunUi {
     // What the person answered goes to the trace, and so to the run's log.
     static bool Answered(bool answer, const char* yes, const char* no, const Text& title,
                          const Text& text) {
-        Trace() << CurrentProcessId() << ' ' << FillText(answer ? yes : no, title, text) << EndLine;
+        ProcessTrace() << ' ' << FillText(answer ? yes : no, title, text) << EndLine;
         return answer;
     }
     // Nobody would see a box: its text goes to the trace, and so to the
     // run's log and the agent's.
     bool Unanswered(const char* pattern, const Text& title, const Text& text) {
         if (!unattended_) return false;
-        Trace() << CurrentProcessId() << ' ' << FillText(pattern, title, text) << EndLine;
+        ProcessTrace() << ' ' << FillText(pattern, title, text) << EndLine;
         return true;
     }
 

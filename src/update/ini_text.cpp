@@ -95,8 +95,8 @@ bool IniText::Write(const IniEntry* entries, size_t count) {
 
 bool IniText::Put(const Text& section, const Text& key, const Text& valueIn) {
     if (valueIn.find_first_of("\r\n") != Text::npos || section.empty() || key.empty()) return false;
-    const Text value = NeedsQuotes(valueIn) ? "\"" + valueIn + "\"" : valueIn;
-    const Text entry = key + "=" + value + "\r\n";
+    const Text value = NeedsQuotes(valueIn) ? FillText("\"%\"", valueIn) : valueIn;
+    const Text entry = FillText("%=%\r\n", key, value);
     bool inSection = false;
     size_t sectionEnd = Text::npos; // after the last non-blank line of the section
     for (size_t at = 0; at < content_.size();) {
@@ -120,7 +120,7 @@ bool IniText::Put(const Text& section, const Text& key, const Text& valueIn) {
     if (sectionEnd == Text::npos) {
         if (!content_.empty() && content_.back() != '\n') content_ += "\r\n";
         if (!content_.empty()) content_ += "\r\n";
-        content_ += "[" + section + "]\r\n" + entry;
+        content_ += FillText("[%]\r\n%", section, entry);
         return true;
     }
     // A last line without its break gets one before the new entry.
@@ -135,8 +135,10 @@ Text IniText::SectionNames() const {
     for (size_t at = 0; at < content_.size();) {
         const Line line = LineAt(content_, at);
         Text name;
-        if (SectionOf(content_.substr(line.start, line.end - line.start), name))
-            names += (names.empty() ? "" : ",") + name;
+        if (SectionOf(content_.substr(line.start, line.end - line.start), name)) {
+            if (!names.empty()) names += ',';
+            names += name;
+        }
         at = line.next;
     }
     return names;

@@ -9,7 +9,7 @@
 
 namespace zelkor {
 
-constexpr const char* kTestModeKey = "HKEY_CURRENT_USER\\Software\\Morvelin\\Zelkor\\AutoUpdate";
+inline constexpr char kTestModeKey[] = "HKEY_CURRENT_USER\\Software\\Morvelin\\Zelkor\\AutoUpdate";
 
 // Test mode is on exactly for the registry text "1".
 bool TestModeValue(const Text& registryValue);

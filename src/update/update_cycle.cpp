@@ -29,11 +29,11 @@ Text InstallQuestion(const Text& s14, const Text& programName, bool developerMod
 }
 
 Text OriginalInfoFileSwitch(const Text& descriptorPath) {
-    return "/OriginalInfoFile=\"" + descriptorPath + "\"";
+    return FillText("/OriginalInfoFile=\"%\"", descriptorPath);
 }
 
 Text RestartAgentArgs(const Text& encodedOverrides) {
-    return "/_ZZ=99 /WAIT=10 /TRANSIENT=" + encodedOverrides;
+    return FillText("/_ZZ=99 /WAIT=10 /TRANSIENT=%", encodedOverrides);
 }
 
 bool MayRestartProgram(bool restartWanted, bool wasRunning, bool runsNow) {

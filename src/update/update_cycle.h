@@ -20,7 +20,7 @@ ShutdownAction ShutdownActionOf(const Text& method);
 
 // What a probe that a user asked for says when another run holds the setup
 // folder ("AutoUpdate"/"s25" of the installed descriptor replaces it).
-constexpr const char* kSetupFolderBusyText =
+inline constexpr char kSetupFolderBusyText[] =
     "PROG_NAME cannot be updated now: another installation is in progress.<P>"
     "Please try again when it has ended.";
 

@@ -1,6 +1,7 @@
 #include "update/update_descriptors.h"
 
 #include "update/agent_clock.h"
+#include "util/descriptor_keys.h"
 #include "util/run_ui.h"
 #include "util/switches.h"
 
@@ -11,9 +12,9 @@ constexpr const char* kOriginalSetup = kInstalledSection;
 constexpr const char* kUpdateInProgress = "UpdateInProgress";
 constexpr const char* kUpdateAgentTime = "UpdateAgentTime";
 constexpr const char* kDirectories = "Directories";
-constexpr const char* kUnInstall = "UnInstall";
+constexpr const char* kUnInstall = kUnInstallSection;
 constexpr const char* kMsgBox = "MsgBox";
-constexpr const char* kNewSetup = "NewSetup";
+constexpr const char* kNewSetup = kNewSetupSection;
 constexpr const char* kAutoInformSection = "AutoInform";
 
 // The one place where names become texts for the file: every reader below
@@ -93,22 +94,22 @@ Text InstalledDescriptor::AuxiliaryDir() const {
     return Read(kDirectories, "AuxiliaryDir", "");
 }
 Text InstalledDescriptor::StartUpLink() const {
-    return Read(kUnInstall, "StartUpLink", "");
+    return Read(kUnInstall, kStartUpLinkKey, "");
 }
 Text InstalledDescriptor::CheckforNewUpdateLink() const {
-    return Read(kUnInstall, "CheckforNewUpdateLink", "");
+    return Read(kUnInstall, kCheckforNewUpdateLinkKey, "");
 }
 Text InstalledDescriptor::BtnText() const {
-    return Read(kMsgBox, "BtnText", kDefaultButtonTexts);
+    return Read(kMsgBox, kBtnTextKey, kDefaultButtonTexts);
 }
 Text InstalledDescriptor::Error() const {
-    return Read(kMsgBox, "Error", "Error");
+    return Read(kMsgBox, kErrorText, kErrorText);
 }
 Text InstalledDescriptor::Confirm() const {
-    return Read(kMsgBox, "Confirm", "Confirm");
+    return Read(kMsgBox, kConfirmText, kConfirmText);
 }
 Text InstalledDescriptor::Attention() const {
-    return Read(kMsgBox, "Attention", "Attention");
+    return Read(kMsgBox, kAttentionText, kAttentionText);
 }
 int32_t InstalledDescriptor::CharSet() const {
     return ReadNumber32(file_, kMsgBox, "CharSet", 0);
@@ -133,7 +134,8 @@ bool InstalledDescriptor::SetReAskSecondsInterval(int64_t seconds) {
     return WriteNumber(file_, "ReAskSecondsInterval", seconds);
 }
 bool InstalledDescriptor::WriteTime(const char* key, int64_t time) {
-    const Text companion = Text("__") + key;
+    Text companion = "__";
+    companion += key;
     const IniEntry entries[] = {{kOriginalSetup, key, IntToText(time)},
                                 {kOriginalSetup, companion.c_str(), ReadableAgentTime(time)}};
     return file_.Write(entries, 2);
@@ -237,10 +239,10 @@ Text DownloadedDescriptor::ValidVersions() const {
     return Read(kNewSetup, "ValidVersions");
 }
 bool DownloadedDescriptor::RemoveStartUpShortcut() const {
-    return ReadFlag(file_, "RemoveStartUpShortcut");
+    return ReadFlag(file_, kRemoveStartUpShortcutKey);
 }
 bool DownloadedDescriptor::RemoveCheckForNewUpdateShortcut() const {
-    return ReadFlag(file_, "RemoveCheckForNewUpdateShortcut");
+    return ReadFlag(file_, kRemoveCheckForNewUpdateShortcutKey);
 }
 bool DownloadedDescriptor::AutoInform() const {
     return ReadNumber(file_, "General", "AutoInform", 0) == 1;

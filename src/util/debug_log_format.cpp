@@ -13,8 +13,8 @@ Text DebugLogFileNameFor(const Text& programPath) {
     const size_t slash = programPath.find_last_of("\\/");
     const Text folder = slash == Text::npos ? Text() : programPath.substr(0, slash + 1);
     Text name = slash == Text::npos ? programPath : programPath.substr(slash + 1);
-    if (name.find("X_") != 0) name = "X_" + name;
-    const size_t dot = name.rfind('.');
+    if (name.find("X_") != 0) name.insert(0, "X_");
+    const size_t dot = name.find_last_of(".");
     if (dot != Text::npos) name.erase(dot);
     return FillText("%%.log", folder, name);
 }

@@ -15,10 +15,12 @@ int64_t WriteChunkSize(int64_t total, int64_t parts, int64_t maximum) {
 
 bool DiskFreeRoot(const Text& path, bool extendedQuery, Text& root) {
     if (path.empty()) return false;
-    if (extendedQuery && path.size() >= 3)
+    if (extendedQuery && path.size() >= 3) {
         root = path;
-    else
-        root = Text(1, UpperAscii(path[0])) + ":\\";
+    } else {
+        root.assign(1, UpperAscii(path[0]));
+        root += ":\\";
+    }
     return true;
 }
 

@@ -210,9 +210,11 @@ bool RemoveDirTree(const Text& folder, bool clearAttributes) {
     // A folder that is itself a link is removed as a link, never emptied
     // through: what it points to belongs elsewhere.
     if (own != INVALID_FILE_ATTRIBUTES && !(own & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const Text prefix = WithoutTrailingSeparators(folder) + "\\";
-        DeleteFiles(prefix + "*.*", clearAttributes);
-        FolderListing found(prefix + "*.*");
+        Text prefix = WithoutTrailingSeparators(folder);
+        prefix += '\\';
+        const Text pattern = prefix + "*.*";
+        DeleteFiles(pattern, clearAttributes);
+        FolderListing found(pattern);
         if (found) {
             do {
                 const DWORD attributes = found.Attributes();
@@ -235,10 +237,11 @@ bool EjectCD(const Text& path) {
     if (path.empty()) return false;
     const char letter = UpperAscii(path[0]);
     if (letter < 'A' || letter > 'Z') return false;
-    const Text root = Text(1, letter) + ":\\";
-    if (GetDriveTypeA(root.c_str()) != DRIVE_CDROM) return false;
+    const char root[] = {letter, ':', '\\', 0};
+    if (GetDriveTypeA(root) != DRIVE_CDROM) return false;
 
-    const Text device = FillText("\\\\.\\%:", Text(1, letter));
+    Text device = "\\\\.\\?:";
+    device[4] = letter;
     FileHandle drive(CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     TraceDevice("EjectCD-2: ", device, drive.Get());

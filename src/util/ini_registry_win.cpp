@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "util/switches.h"
 #include "util/system_text.h"
 #include "util/win_handles.h"
@@ -90,10 +88,7 @@ bool IniWriteInt(const Text& file, const Text& section, const Text& key, int64_t
 }
 
 bool IsWindowsNT() {
-    OSVERSIONINFOA version;
-    ZeroMemory(&version, sizeof version);
-    version.dwOSVersionInfoSize = sizeof version;
-    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return UsesWideCalls(); // the NT family is the one with the wide functions
 }
 
 Text WindowsVersionKey() {
@@ -124,11 +119,11 @@ Text GetAccountDomain(const Text& account) {
     const auto lookup = PickCall(LookupAccountNameA, LookupAccountNameW);
     lookup(nullptr, name, nullptr, &sidSize, nullptr, &domainSize, &use);
     if (sidSize == 0) return Text();
-    std::vector<BYTE> sid(sidSize);
+    // A text holds the SID's bytes: no vector code only for this buffer.
+    Text sid(sidSize, '\0');
     Text domain((domainSize + 1) * sizeof(wchar_t), '\0');
     DWORD domainLength = domainSize + 1;
-    if (!lookup(nullptr, name, sid.data(), &sidSize, &domain[0], &domainLength, &use))
-        return Text();
+    if (!lookup(nullptr, name, &sid[0], &sidSize, &domain[0], &domainLength, &use)) return Text();
     return FromSystem(domain, UsesWideCalls() ? domainLength * sizeof(wchar_t) : domainLength);
 }
 

@@ -11,7 +11,7 @@ constexpr size_t kPlainFormLimit = 260 - 12;
 
 Text LongPathForm(const Text& path) {
     if (path.size() < kPlainFormLimit || path[1] != ':') return path;
-    Text form = "\\\\?\\" + path;
+    Text form = FillText("\\\\?\\%", path);
     for (char& c : form)
         if (c == '/') c = '\\';
     return form;

@@ -73,7 +73,8 @@ Text CollapseBackslashes(const Text& path, bool stripTrailing, LeadByteTest isLe
         rest.erase(i - 1, 1);
     }
     if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') rest.erase(0, 1);
-    const Text result = first + rest;
+    Text result(1, first);
+    result += rest;
     return stripTrailing ? StripTrailingBackslash(result, isLeadByte) : result;
 }
 

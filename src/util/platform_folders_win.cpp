@@ -18,7 +18,7 @@ Text FolderText(const Text& folder, bool trailing) {
 
 Text ProgramDir(bool trailing) {
     const Text path = ProgramPath();
-    const size_t slash = path.rfind('\\');
+    const size_t slash = path.find_last_of("\\");
     if (slash == Text::npos) return Text();
     return SetTrailingBackslash(path.substr(0, slash + 1), trailing);
 }

@@ -21,7 +21,10 @@ Text ScrambleTextWithKey(const Text& text, bool scramble, uint8_t key) {
         k = -k;
     }
     if (!scramble) return bytes;
-    return kScrambleMarker + Text(1, char(key)) + bytes;
+    Text scrambled = kScrambleMarker;
+    scrambled += char(key);
+    scrambled += bytes;
+    return scrambled;
 }
 
 } // namespace zelkor

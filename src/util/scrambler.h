@@ -8,7 +8,7 @@
 
 namespace zelkor {
 
-constexpr const char* kScrambleMarker = "Scrambled=01";
+inline constexpr char kScrambleMarker[] = "Scrambled=01";
 // The scrambler with its key given; `key` is used only when scrambling.
 Text ScrambleTextWithKey(const Text& text, bool scramble, uint8_t key);
 

@@ -8,6 +8,9 @@
 
 namespace zelkor {
 
+// The installer a spanned copy or an engine was started from.
+inline constexpr char kOriginExeSwitch[] = "/OriginExe=";
+
 // The raw command line with the program's own path (quoted or not) removed
 // and both ends trimmed.
 Text ArgumentTextOf(const Text& rawCommandLine, const Text& programPath);

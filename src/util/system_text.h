@@ -21,6 +21,9 @@ Text TextFromCodePage(const Text& text, unsigned codePage);
 // program text.
 Text TextFromWide(const wchar_t* units, int count = -1);
 
+// The units before the first null.
+int WideLength(const wchar_t* units);
+
 // UTF-16 units of a program text, stored in a Text (no wide string type in
 // the stub); `Units()` is null-terminated.
 class WideText {

@@ -26,8 +26,15 @@ unsigned InternalCodePage() {
     return UsesWideCalls() ? CP_UTF8 : CP_ACP;
 }
 
+int WideLength(const wchar_t* units) {
+    int count = 0;
+    while (units[count])
+        ++count;
+    return count;
+}
+
 Text TextFromWide(const wchar_t* units, int count) {
-    if (count < 0) count = lstrlenW(units);
+    if (count < 0) count = WideLength(units);
     const unsigned codePage = InternalCodePage();
     const int bytes = WideCharToMultiByte(codePage, 0, units, count, nullptr, 0, nullptr, nullptr);
     Text text(size_t(bytes > 0 ? bytes : 0), '\0');

@@ -33,12 +33,12 @@ Text ReplaceAllIn(const Text& text, const Text& searched, const Text& oldText,
     result.reserve(text.size());
     size_t copied = 0;
     while (at != Text::npos) {
-        result.append(text, copied, at - copied);
+        result.append(text.data() + copied, at - copied);
         result += newText;
         copied = at + oldText.size();
         at = searched.find(oldText, copied);
     }
-    result.append(text, copied, Text::npos);
+    result.append(text.data() + copied, text.size() - copied);
     return result;
 }
 

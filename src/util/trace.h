@@ -9,6 +9,8 @@
 namespace zelkor {
 
 TraceStream& Trace();
+// The trace with the process id written: how the stub's trace lines start.
+TraceStream& ProcessTrace();
 void SetTraceChannel(uint16_t channel);
 void SendToDebugViewer(const Text& text);
 // Flushes pending text; the entry calls it when the process ends.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "util/process_info.h"
 #include "util/system_text.h"
 #include "util/trace_file.h"
 #include "util/win_handles.h"
@@ -27,6 +28,10 @@ TraceDevice& Device() {
 }
 
 } // namespace
+
+TraceStream& ProcessTrace() {
+    return Trace() << CurrentProcessId();
+}
 
 TraceStream& Trace() {
     return Device().stream;

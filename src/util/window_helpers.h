@@ -23,6 +23,11 @@ void SetCancelAutoPlay(bool on);
 // The registered "QueryCancelAutoPlay" message, or 0 while not registered.
 UINT CancelAutoPlayMessage();
 int PointsToPixels(int points);
+// The program's own icon ("MainIcon"), which its windows show.
+HICON LoadMainIcon();
+// A font with the default width, angles, precision and quality; `height` as
+// CreateFont takes it (negative: the character height in pixels).
+HFONT CreateFaceFont(int height, int weight, int charset, int pitchAndFamily, const char* face);
 POINT CenterInWorkArea(int width, int height);
 Text GetWindowTextOf(HWND window);
 // Registers a class of this module for a dialog-like window: button-face

@@ -81,6 +81,16 @@ int PointsToPixels(int points) {
     return MulDiv(points, pixelsPerInch, 72);
 }
 
+HICON LoadMainIcon() {
+    return LoadIconA(GetModuleHandleA(nullptr), "MainIcon");
+}
+
+HFONT CreateFaceFont(int height, int weight, int charset, int pitchAndFamily, const char* face) {
+    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DWORD(charset),
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DWORD(pitchAndFamily), face);
+}
+
 POINT CenterInWorkArea(int width, int height) {
     RECT work{};
     if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
