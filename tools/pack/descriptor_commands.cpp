@@ -11,7 +11,7 @@
 #include "dos_time.h"
 #include "file_io.h"
 #include "options.h"
-#include "package/publication.h"
+#include "trust/publication.h"
 #include "package_report.h"
 #include "util/text_file.h"
 #include "update/ini_text.h"

@@ -1,4 +1,4 @@
-#include "package/publication.h"
+#include "trust/publication.h"
 
 #include <cstring>
 
@@ -167,6 +167,29 @@ PublicationCheck CheckPublication(const Text& keyItem, const Text& product, cons
     else
         verdict = PublicationVerdict::Accepted;
     return check;
+}
+
+PublicationCheck CheckDescriptor(const PublicationAnchor& anchor, const Text& content) {
+    if (anchor.keyItem.empty()) {
+        PublicationCheck taken;
+        taken.verdict = PublicationVerdict::Accepted;
+        return taken;
+    }
+    return CheckPublication(anchor.keyItem, anchor.product, content, anchor.lastSequence,
+                            anchor.now, anchor.verify);
+}
+
+PublicationCheck CheckPublishedFile(const PublicationAnchor& anchor, const Text& content,
+                                    const Text& digest) {
+    PublicationCheck check = CheckDescriptor(anchor, content);
+    if (check.verdict == PublicationVerdict::Accepted && !anchor.keyItem.empty() &&
+        digest != check.descriptor.sha256)
+        check.verdict = PublicationVerdict::WrongFile;
+    return check;
+}
+
+bool KeepsTheKey(const Text& ownKeyItem, const Text& nextKeyItem) {
+    return ownKeyItem.empty() || !PublisherKeyBlob(nextKeyItem).empty();
 }
 
 Text PublicationRefusal(PublicationVerdict verdict) {
