@@ -53,8 +53,4 @@ Text ReadableAgentTime(int64_t seconds) {
     return FormatDateTimeDMY(DateTimeOfAgentClock(seconds), ':');
 }
 
-int64_t UtcSecondsOfStamp(uint64_t stamp) {
-    return int64_t(stamp / 10000000) - 11644473600LL;
-}
-
 } // namespace zelkor

@@ -21,7 +21,9 @@ Text ReadableAgentTime(int64_t seconds);
 // Seconds since 1970-01-01 00:00 UTC of a platform time stamp (100 ns
 // units since 1601-01-01 UTC): a publication's expiry does not follow the
 // local clock.
-int64_t UtcSecondsOfStamp(uint64_t stamp);
+inline int64_t UtcSecondsOfStamp(uint64_t stamp) {
+    return int64_t(stamp / 10000000) - 11644473600LL;
+}
 
 // Windows layer: the current local time on the agent clock, and UTC.
 int64_t AgentNow();
