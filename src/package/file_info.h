@@ -51,7 +51,7 @@ class TGFileInfo {
     Text GetWebSetupSize() const;
     // The publisher's key (update and web item 5) and the SHA-256 of the
     // full installer that a web installer takes (web item 6): see
-    // package/publication.h. Empty in a package built without a key.
+    // trust/publication.h. Empty in a package built without a key.
     Text GetPublisherKey() const;
     Text GetWebPublisherKey() const;
     Text GetWebSetupDigest() const;

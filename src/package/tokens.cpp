@@ -96,16 +96,15 @@ bool SameAgentTokenInText(const TGFileInfo& own, const Text& tokenFileText) {
     return SameToken(GetAgentToken(own), ParseTokenFile(tokenFileText).token);
 }
 
-bool SameAgentToken(const TGFileInfo& own, ByteSource& file, int kind) {
-    if (kind == kTokenKindInstaller) return SameAgentToken(own, TGFileInfo(file));
-    if (kind == kTokenKindTokenFile) return SameAgentTokenInText(own, ReadTokenFileText(file));
-    return false;
+bool SameAgentToken(const TGFileInfo& own, ByteSource& file, TokenCarrier carrier) {
+    if (carrier == TokenCarrier::Installer) return SameAgentToken(own, TGFileInfo(file));
+    return SameAgentTokenInText(own, ReadTokenFileText(file));
 }
 
-bool SameAgentToken(const TGFileInfo& own, const Text& path, int kind) {
+bool SameAgentToken(const TGFileInfo& own, const Text& path, TokenCarrier carrier) {
     const std::unique_ptr<ByteSource> file = OpenFileSource(path);
     // A file that cannot be read has no token that decodes.
-    return file && SameAgentToken(own, *file, kind);
+    return file && SameAgentToken(own, *file, carrier);
 }
 
 } // namespace zelkor

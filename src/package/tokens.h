@@ -10,9 +10,9 @@
 
 namespace zelkor {
 
-// Kinds of SameAgentToken's file.
-constexpr int kTokenKindInstaller = 2;
-constexpr int kTokenKindTokenFile = 3;
+// What SameAgentToken reads a file as: an installer (its own agent token)
+// or a token file (an inform page's).
+enum class TokenCarrier { Installer, TokenFile };
 
 // The digits "0"-"9", "A"-"F" of a scrambled token are stored raised by this.
 constexpr int kTokenDigitRaise = 50;
@@ -46,12 +46,12 @@ TokenFile ParseTokenFile(const Text& text);
 // More than any inform page needs, and little enough to hold in memory.
 constexpr uint64_t kMaxTokenFileSize = 16u * 1024 * 1024;
 
-// Kind 2: the installer's own agent token; kind 3: the token of a token file.
+// The installer's own agent token, or the token of a token file.
 bool SameAgentToken(const TGFileInfo& own, const TGFileInfo& installer);
 bool SameAgentTokenInText(const TGFileInfo& own, const Text& tokenFileText);
-// Kind 2 or 3 over a file; any other kind, or a file that cannot be read
-// (a token file above kMaxTokenFileSize included), is false.
-bool SameAgentToken(const TGFileInfo& own, ByteSource& file, int kind);
-bool SameAgentToken(const TGFileInfo& own, const Text& path, int kind);
+// Either over a file; a file that cannot be read (a token file above
+// kMaxTokenFileSize included) is false.
+bool SameAgentToken(const TGFileInfo& own, ByteSource& file, TokenCarrier carrier);
+bool SameAgentToken(const TGFileInfo& own, const Text& path, TokenCarrier carrier);
 
 } // namespace zelkor

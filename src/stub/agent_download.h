@@ -8,7 +8,7 @@ namespace zelkor {
 
 // What DownloadFileAU fetches: the downloaded update descriptor, the
 // installer, or an inform page's token file.
-enum class DownloadKind { Info = 1, Update = 2, Inform = 3 };
+enum class DownloadKind { Info, Update, Inform };
 
 // Where the agent keeps an installer or an inform page: a name of its own
 // beside its program. A descriptor names only what to fetch, never a file

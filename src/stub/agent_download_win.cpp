@@ -27,11 +27,6 @@
 namespace zelkor {
 namespace {
 
-// The token check takes the download's kind as its own.
-static_assert(int(DownloadKind::Update) == kTokenKindInstaller &&
-                  int(DownloadKind::Inform) == kTokenKindTokenFile,
-              "an installer's and an inform page's token kinds");
-
 Text KindLabel(DownloadKind kind) {
     const AgentInstalledDescriptor installed;
     if (kind == DownloadKind::Update)
@@ -117,8 +112,7 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
             errorText = Check404Page(Text(), content, source, Text());
         // Nothing of a descriptor is stored or read before it verifies.
         if (errorText.empty() && !content.empty()) {
-            int64_t sequence = 0;
-            const PublicationVerdict verdict = CheckAgentPublication(&content, nullptr, &sequence);
+            const PublicationVerdict verdict = CheckDownloadedDescriptor(content);
             if (verdict != PublicationVerdict::Accepted) {
                 if (verdict != PublicationVerdict::Applied) errorText = PublicationRefusal(verdict);
                 return false;
@@ -134,7 +128,9 @@ bool DownloadFileAU(const Text& baseAddress, const Text& fileNameIn, DownloadKin
 
     if (errorText.empty()) {
         result = true;
-        if (!SameAgentToken(OwnDescriptor(), target, int(kind))) {
+        if (!SameAgentToken(OwnDescriptor(), target,
+                            kind == DownloadKind::Update ? TokenCarrier::Installer
+                                                         : TokenCarrier::TokenFile)) {
             result = false;
             const Text message = Check404Page(target, Text(), source, kBadTokenError);
             ClearFile(target);

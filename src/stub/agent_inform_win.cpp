@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "stub/agent_descriptors.h"
 #include "stub/agent_download.h"
 #include "stub/agent_publication.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
+#include "trust/held_file.h"
 #include "ui/inform_dialog.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
@@ -54,8 +54,7 @@ bool PerformAutoInform() {
     const Text file = ReadFileText(path, int64_t(kMaxTokenFileSize), 0);
     int64_t sequence = 0;
     const Text digest = held.Sha256();
-    if (CheckAgentPublication(nullptr, &digest, &sequence) != PublicationVerdict::Accepted)
-        return Finish(false);
+    if (CheckDownloadedFile(digest, sequence) != PublicationVerdict::Accepted) return Finish(false);
     const Text page = TextOfFile(ParseTokenFile(file).rest);
     const AgentInstalledDescriptor installed;
     const bool result =

@@ -1,24 +1,23 @@
 // Signed publications in the agent: a package that carries the publisher's
 // key takes a descriptor only when it verifies, and runs or shows a file
 // only when it has the SHA-256 that the descriptor signed. Every refusal is
-// logged; an interactive probe also says it in a box.
+// logged; an interactive probe also hears of a refused file in a box.
 #pragma once
 
 #include <cstdint>
 
-#include "package/publication.h"
+#include "trust/publication.h"
 #include "util/text.h"
 
 namespace zelkor {
 
-// Descriptor bytes checked before any of their keys is read (null: the
-// stored descriptor, checked anew), and with `digest` the file it names
-// (an empty digest: the platform could not hash it). Accepted, with the
-// publication's sequence, or the refusal, logged (and, for a file, said in
-// a box to an interactive probe). An agent without a key accepts all and
-// leaves the sequence as it was.
-PublicationVerdict CheckAgentPublication(const Text* content, const Text* digest,
-                                         int64_t* sequence);
+// A downloaded descriptor's bytes, before any of their keys is read.
+PublicationVerdict CheckDownloadedDescriptor(const Text& content);
+// A downloaded installer or inform page by its SHA-256 (`digest`; empty:
+// the platform could not hash it) against the stored descriptor, checked
+// anew; `sequence` gets the publication's sequence (left alone by an agent
+// without a key, which takes every file).
+PublicationVerdict CheckDownloadedFile(const Text& digest, int64_t& sequence);
 
 // False, logged and said as a refusal, when this agent holds a key and the
 // agent an update would cut from `installer` carries none: the installed

@@ -4,7 +4,6 @@
 
 #include "environment/path_placeholders.h"
 #include "net/http_download.h"
-#include "package/platform_crypto.h"
 #include "setup/setup_folder.h"
 #include "setup/setup_logic.h"
 #include "setup/setup_run.h"
@@ -15,6 +14,7 @@
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
+#include "trust/held_file.h"
 #include "ui/stub_window.h"
 #include "update/agent_state.h"
 #include "update/process_analyzer.h"
@@ -185,8 +185,7 @@ bool PerformAutoUpdate(bool& setupFolderBusy) {
     HeldFile held(installer);
     if (ok) {
         const Text digest = held.Sha256();
-        ok = CheckAgentPublication(nullptr, &digest, &attempt.sequence) ==
-                 PublicationVerdict::Accepted &&
+        ok = CheckDownloadedFile(digest, attempt.sequence) == PublicationVerdict::Accepted &&
              UpdateKeepsTheKey(installer);
     }
     if (ok && downloaded.RequestConfirmationBeforeInstall() && !interactive)

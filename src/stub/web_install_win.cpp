@@ -10,12 +10,14 @@
 #include "net/web_installer.h"
 #include "package/file_info.h"
 #include "package/package_text.h"
-#include "package/platform_crypto.h"
 #include "package/tokens.h"
 #include "setup/setup_run.h"
 #include "stub/installer_run.h"
 #include "stub/log_text.h"
 #include "stub/process_state.h"
+#include "trust/held_file.h"
+#include "trust/pin_check.h"
+#include "trust/publication.h"
 #include "ui/message_box_text.h"
 #include "ui/stub_window.h"
 #include "util/file_helpers.h"
@@ -27,19 +29,6 @@
 #include "util/window_helpers.h"
 
 namespace zelkor {
-namespace {
-
-// A web installer that pins the SHA-256 of its full installer (one built
-// with a key) takes no other; it fails closed where the platform cannot hash.
-bool WebSetupMatches(HeldFile& file, const TGFileInfo& own) {
-    const Text pin = own.GetWebSetupDigest();
-    if (pin.empty()) return true;
-    Text expected;
-    return HexToBytes(pin, &expected) && expected.size() == kSha256Size &&
-           file.Sha256() == expected;
-}
-
-} // namespace
 
 RunResult RunWebInstaller(RunUi& ui, const Text& agentName) {
     const TGFileInfo& own = OwnDescriptor();
@@ -124,7 +113,8 @@ RunResult WebInstall(RunUi& ui, const Text& folder, const Text& baseLocation,
             error = Check404Page(packagePath, Text(), url, kBadTokenError);
         }
     }
-    if (outcome == WebOutcome::Ready && !WebSetupMatches(held, own)) {
+    if (outcome == WebOutcome::Ready &&
+        !PinAllows(own.GetWebSetupDigest(), [&held] { return held.Sha256(); })) {
         outcome = WebOutcome::Failed;
         error = PublicationRefusal(PublicationVerdict::WrongFile);
     }

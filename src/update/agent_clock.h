@@ -18,7 +18,15 @@ LocalDateTime DateTimeOfAgentClock(int64_t seconds);
 // "05-MAR-2008  14:07:09": the readable companion of a schedule time.
 Text ReadableAgentTime(int64_t seconds);
 
-// Windows layer: the current local time on the agent clock.
+// Seconds since 1970-01-01 00:00 UTC of a platform time stamp (100 ns
+// units since 1601-01-01 UTC): a publication's expiry does not follow the
+// local clock.
+inline int64_t UtcSecondsOfStamp(uint64_t stamp) {
+    return int64_t(stamp / 10000000) - 11644473600LL;
+}
+
+// Windows layer: the current local time on the agent clock, and UTC.
 int64_t AgentNow();
+int64_t UtcNow();
 
 } // namespace zelkor

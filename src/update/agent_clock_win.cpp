@@ -11,4 +11,10 @@ int64_t AgentNow() {
     return AgentClockOf(when, now.wMilliseconds);
 }
 
+int64_t UtcNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return UtcSecondsOfStamp((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+
 } // namespace zelkor

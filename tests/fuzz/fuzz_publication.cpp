@@ -2,7 +2,8 @@
 // and from its own package: the signature section, the publication block,
 // the key blob and the checks made before any key of a descriptor is read.
 #include "fuzz_check.h"
-#include "package/publication.h"
+#include "trust/pin_check.h"
+#include "trust/publication.h"
 
 using namespace zelkor;
 
@@ -35,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fuzz::Bytes(data, size);
 
     Text bytes;
-    if (HexToBytes(input, &bytes)) {
+    const bool hex = HexToBytes(input, &bytes);
+    if (hex) {
         FUZZ_CHECK(bytes.size() * 2 == input.size());
         FUZZ_CHECK(UpperCaseAscii(input) == BytesToHex(bytes));
     }
+    // A pin is 64 digits and matches the digest they spell, and nothing else.
+    FUZZ_CHECK(MatchesPin(input, bytes) == (hex && input.size() == 2 * kSha256Size));
+    if (!bytes.empty()) FUZZ_CHECK(!MatchesPin(input, bytes.substr(1)));
     const Text blob = PublisherKeyBlob(input);
     FUZZ_CHECK(blob.empty() || blob.size() == kKeyBlobSize);
 
@@ -69,6 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (answer != SignatureCheck::Valid)
             FUZZ_CHECK(check.verdict != PublicationVerdict::Accepted);
+        // The agent's checks: a file is taken only with the signed digest,
+        // and only under a descriptor that is taken itself.
+        const PublicationAnchor anchor{key, Product(), 5, 1000, FixedAnswer};
+        const PublicationVerdict descriptor = CheckDescriptor(anchor, input).verdict;
+        FUZZ_CHECK(descriptor == check.verdict);
+        const Text digest = check.descriptor.sha256;
+        FUZZ_CHECK(CheckPublishedFile(anchor, input, digest).verdict == descriptor);
+        if (descriptor == PublicationVerdict::Accepted) {
+            FUZZ_CHECK(CheckPublishedFile(anchor, input, Text()).verdict ==
+                       PublicationVerdict::WrongFile);
+            // The web installer's pin, in the builder's spelling.
+            FUZZ_CHECK(MatchesPin(BytesToHex(digest), digest));
+        }
         // A damaged key refuses whatever the descriptor holds.
         FUZZ_CHECK(CheckPublication(input, Text(), input, 0, 0, FixedAnswer).verdict ==
                        PublicationVerdict::BadKey ||

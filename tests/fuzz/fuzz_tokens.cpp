@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(parsed.rest == rest);
     }
 
-    // Kind 2 reads the input as an installer, kind 3 as a token file.
+    // The input read as an installer and as a token file.
     MemoryByteSource source(input);
     const TGFileInfo own(source);
-    SameAgentToken(own, source, kTokenKindInstaller);
-    SameAgentToken(own, source, kTokenKindTokenFile);
+    SameAgentToken(own, source, TokenCarrier::Installer);
+    SameAgentToken(own, source, TokenCarrier::TokenFile);
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "file_io.h"
 #include "pack_cli.h"
 #include "package/file_info.h"
-#include "package/publication.h"
+#include "trust/publication.h"
 #include "signing.h"
 #include "temp_names.h"
 #include "util/lists.h"
@@ -116,6 +116,189 @@ TEST(PublicationFormat, HexIsStrict) {
     for (const char* bad : {"0", "0g", " 00", "00 ", "+1", "0x00", "0\n", "=0", "0\r", "\t1"})
         EXPECT_FALSE(HexToBytes(bad, &bytes)) << bad;
     EXPECT_EQ(BytesToHex(std::string("\x00\xAB\xFF", 3)), "00ABFF");
+}
+
+// A key item the parser takes (the blob's fixed head, then zeros) and a
+// descriptor for it, made without the builder: a verifier that answers as
+// told stands in for the platform.
+Text SomeKeyItem() {
+    Text blob(kKeyBlobSize, '\0');
+    const char head[] = "\x06\x02\x00\x00\x00\xA4\x00\x00RSA1\x00\x0C\x00\x00";
+    blob.replace(0, sizeof head - 1, head, sizeof head - 1);
+    return BytesToHex(blob);
+}
+
+const Text kDigest = Text("\x00\xAB\xCD\xEF", 4) + Text(28, '\x5A');
+const Text kSignature = Text("\x9F\x00", 2) + Text(kSignatureSize - 2, '\xE1');
+
+Text Descriptor(const Text& product, int64_t sequence, int64_t expires) {
+    return "[NewSetup]\r\nVersionNew=2\r\n" + product +
+           PublicationBlock(kDigest, sequence, expires) + SignatureSection(kSignature);
+}
+
+TEST(PublicationFormat, WhatIsReadIsWhatWasWritten) {
+    for (const Text& product : {Text(), ProductSection("Agent.exe", "Editor.info")}) {
+        for (const int64_t number : {int64_t(0), int64_t(7), int64_t(999999999999999999)}) {
+            const Text content = Descriptor(product, number, number);
+            SignedDescriptor d;
+            ASSERT_TRUE(ParseSignedDescriptor(content, &d)) << content;
+            EXPECT_EQ(d.sha256, kDigest);
+            EXPECT_EQ(d.signature, kSignature);
+            EXPECT_EQ(d.sequence, number);
+            EXPECT_EQ(d.expires, number);
+            // Encoded again, the parts are the input, and the signature
+            // covers all before its section.
+            EXPECT_EQ(d.signedPart + SignatureSection(d.signature), content);
+            const Text block = PublicationBlock(d.sha256, d.sequence, d.expires);
+            EXPECT_EQ(d.signedPart, content.substr(0, d.signedPart.size() - block.size()) + block);
+        }
+    }
+    // The block alone is a descriptor with no keys of its own.
+    SignedDescriptor d;
+    EXPECT_TRUE(ParseSignedDescriptor(Descriptor(Text(), 1, 2).substr(26), &d));
+}
+
+TEST(PublicationFormat, EveryOtherSpellingIsRefused) {
+    const Text content = Descriptor(ProductSection("Agent.exe", "Editor.info"), 7, 1000);
+    const size_t sha = content.find("SHA256=") + 7;
+    const size_t sequence = content.find("Sequence=") + 9;
+    const size_t expires = content.find("Expires=") + 8;
+    const size_t signature = content.find("RSA-SHA256=") + 11;
+    ASSERT_EQ(content.substr(sha, 8), "00ABCDEF");
+    ASSERT_EQ(content.substr(signature, 4), "9F00");
+    // At `at`, `length` bytes give way to `with`.
+    const auto edit = [&content](size_t at, size_t length, const Text& with) {
+        return content.substr(0, at) + with + content.substr(at + length);
+    };
+    const auto lower = [&content](size_t at, size_t length) {
+        Text s = content;
+        for (size_t i = at; i < at + length; ++i)
+            s[i] = char(std::tolower((unsigned char)s[i]));
+        return s;
+    };
+    const struct {
+        const char* name;
+        Text content;
+    } cases[] = {
+        {"digest in lower case", lower(sha, 8)},
+        {"digest with a line break", edit(sha + 2, 2, "\r\n")},
+        {"digest with a NUL", edit(sha + 2, 1, Text(1, '\0'))},
+        {"digest with a '='", edit(sha + 2, 1, "=")},
+        {"digest with a space", edit(sha, 1, " ")},
+        {"digest one digit short", edit(sha, 1, "")},
+        {"digest one pair long", edit(sha, 0, "00")},
+        {"sequence with a sign", edit(sequence, 1, "+")},
+        {"sequence negative", edit(sequence, 1, "-")},
+        {"sequence with a space", edit(sequence, 1, " ")},
+        {"sequence with a letter", edit(sequence + 17, 1, "G")},
+        {"sequence with a NUL", edit(sequence + 5, 1, Text(1, '\0'))},
+        {"sequence one digit short", edit(sequence, 1, "")},
+        {"sequence one digit long", edit(sequence, 0, "0")},
+        {"expiry in hexadecimal", edit(expires + 14, 4, "03E8")},
+        {"expiry with a line break", edit(expires + 16, 1, "\n")},
+        {"expiry one digit short", edit(expires, 1, "")},
+        {"signature in lower case", lower(signature, 2 * kSignatureSize)},
+        {"signature with a line break", edit(signature + 2, 2, "\r\n")},
+        {"signature with a break added", edit(signature + 2, 0, "\r\n")},
+        {"signature with a NUL", edit(signature + 2, 1, Text(1, '\0'))},
+        {"signature with a '='", edit(signature + 2, 1, "=")},
+        {"signature one digit short", edit(signature, 1, "")},
+        {"signature one pair long", edit(signature, 0, "00")},
+        {"a key in lower case", lower(sha - 7, 6)},
+        {"a section in lower case", lower(content.find("[Signature]"), 11)},
+        {"a space before '='", edit(sequence - 1, 0, " ")},
+        {"lines ending in LF", edit(sequence - 11, 2, "\n")},
+        {"no line end at the end", content.substr(0, content.size() - 2)},
+        {"a line end more at the end", content + "\r\n"},
+        {"the block inside a line", edit(content.find("[Publication]"), 0, "x")},
+        {"nothing", Text()},
+    };
+    for (const auto& c : cases) {
+        SignedDescriptor d;
+        EXPECT_FALSE(ParseSignedDescriptor(c.content, &d)) << c.name;
+        EXPECT_EQ(CheckPublication(
+                      SomeKeyItem(), Text(), c.content, 0, 0,
+                      [](const Text&, const Text&, const Text&) { return SignatureCheck::Valid; })
+                      .verdict,
+                  PublicationVerdict::Unsigned)
+            << c.name;
+    }
+}
+
+SignatureCheck verifierAnswer = SignatureCheck::Valid;
+SignatureCheck AnswerAsTold(const Text&, const Text&, const Text&) {
+    return verifierAnswer;
+}
+
+TEST(AgentTrust, ADescriptorAndTheFileItPublishes) {
+    const Text product = ProductSection("Agent.exe", "Editor.info");
+    const Text content = Descriptor(product, 7, 1000);
+    const PublicationAnchor anchor{SomeKeyItem(), product, 6, 1000, AnswerAsTold};
+    PublicationAnchor keyless = anchor;
+    keyless.keyItem.clear();
+    PublicationAnchor viewer = anchor;
+    viewer.product = ProductSection("Viewer.exe", "Viewer.info");
+    PublicationAnchor applied = anchor;
+    applied.lastSequence = 7;
+    PublicationAnchor later = anchor;
+    later.now = 1001;
+    const struct {
+        const char* name;
+        PublicationAnchor anchor;
+        Text content;
+        Text digest;
+        SignatureCheck signature;
+        PublicationVerdict descriptor;
+        PublicationVerdict file;
+    } cases[] = {
+        {"signed for this agent", anchor, content, kDigest, SignatureCheck::Valid,
+         PublicationVerdict::Accepted, PublicationVerdict::Accepted},
+        {"another file", anchor, content, kDigest.substr(1) + '\0', SignatureCheck::Valid,
+         PublicationVerdict::Accepted, PublicationVerdict::WrongFile},
+        {"a file the platform could not hash", anchor, content, Text(), SignatureCheck::Valid,
+         PublicationVerdict::Accepted, PublicationVerdict::WrongFile},
+        {"a bad signature", anchor, content, kDigest, SignatureCheck::Invalid,
+         PublicationVerdict::BadSignature, PublicationVerdict::BadSignature},
+        {"no cryptography", anchor, content, kDigest, SignatureCheck::Unavailable,
+         PublicationVerdict::NoCrypto, PublicationVerdict::NoCrypto},
+        {"unsigned", anchor, "[NewSetup]\r\nVersionNew=2\r\n", kDigest, SignatureCheck::Valid,
+         PublicationVerdict::Unsigned, PublicationVerdict::Unsigned},
+        {"another product's", viewer, content, kDigest, SignatureCheck::Valid,
+         PublicationVerdict::OtherProduct, PublicationVerdict::OtherProduct},
+        {"the one acted on", applied, content, kDigest, SignatureCheck::Valid,
+         PublicationVerdict::Applied, PublicationVerdict::Applied},
+        {"expired", later, content, kDigest, SignatureCheck::Valid, PublicationVerdict::Expired,
+         PublicationVerdict::Expired},
+        // An agent built without a key takes all, with no sequence.
+        {"an agent without a key", keyless, "anything", Text(), SignatureCheck::Invalid,
+         PublicationVerdict::Accepted, PublicationVerdict::Accepted},
+    };
+    for (const auto& c : cases) {
+        verifierAnswer = c.signature;
+        EXPECT_EQ(CheckDescriptor(c.anchor, c.content).verdict, c.descriptor) << c.name;
+        const PublicationCheck file = CheckPublishedFile(c.anchor, c.content, c.digest);
+        EXPECT_EQ(file.verdict, c.file) << c.name;
+        if (file.verdict == PublicationVerdict::Accepted) {
+            EXPECT_EQ(file.descriptor.sequence, c.anchor.keyItem.empty() ? 0 : 7) << c.name;
+        }
+    }
+    verifierAnswer = SignatureCheck::Valid;
+}
+
+TEST(AgentTrust, AnAgentWithAKeyHandsOverOnlyToOneWithAKey) {
+    const Text mine = SomeKeyItem();
+    Text rotated = mine;
+    rotated[rotated.size() - 1] = '1';
+    Text damaged = mine;
+    damaged[1] = '7'; // the blob's type
+    EXPECT_TRUE(KeepsTheKey(mine, mine));
+    EXPECT_TRUE(KeepsTheKey(mine, rotated));
+    EXPECT_FALSE(KeepsTheKey(mine, Text()));
+    EXPECT_FALSE(KeepsTheKey(mine, damaged));
+    EXPECT_FALSE(KeepsTheKey(mine, mine.substr(2)));
+    // An agent without a key has nothing to lose.
+    EXPECT_TRUE(KeepsTheKey(Text(), Text()));
+    EXPECT_TRUE(KeepsTheKey(Text(), mine));
 }
 
 TEST_F(Publication, TheBuilderSignsWhatTheAgentAccepts) {

@@ -397,31 +397,29 @@ TEST_F(TokenFiles, SameAgentTokenReadsInstallersAndTokenFiles) {
     const struct {
         const char* name;
         std::string path;
-        int kind;
+        TokenCarrier carrier;
         bool same;
     } cases[] = {
-        {"installer", installer, kTokenKindInstaller, true},
-        {"other publisher", stranger, kTokenKindInstaller, false},
-        {"token file", plainFile, kTokenKindTokenFile, true},
-        {"scrambled token file", scrambledFile, kTokenKindTokenFile, true},
-        {"other token file", foreignFile, kTokenKindTokenFile, false},
-        {"installer read as token file", installer, kTokenKindTokenFile, false},
-        {"token file read as installer", plainFile, kTokenKindInstaller, false},
-        {"missing installer", missing, kTokenKindInstaller, false},
-        {"missing token file", missing, kTokenKindTokenFile, false},
-        {"kind 1", installer, 1, false},
-        {"kind 4", plainFile, 4, false},
+        {"installer", installer, TokenCarrier::Installer, true},
+        {"other publisher", stranger, TokenCarrier::Installer, false},
+        {"token file", plainFile, TokenCarrier::TokenFile, true},
+        {"scrambled token file", scrambledFile, TokenCarrier::TokenFile, true},
+        {"other token file", foreignFile, TokenCarrier::TokenFile, false},
+        {"installer read as token file", installer, TokenCarrier::TokenFile, false},
+        {"token file read as installer", plainFile, TokenCarrier::Installer, false},
+        {"missing installer", missing, TokenCarrier::Installer, false},
+        {"missing token file", missing, TokenCarrier::TokenFile, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SameAgentToken(own, c.path, c.kind), c.same) << c.name;
+        EXPECT_EQ(SameAgentToken(own, c.path, c.carrier), c.same) << c.name;
 
     // A token file too large to hold reads as empty.
     fixtures::SparseByteSource huge(kMaxTokenFileSize + 1);
     huge.Place(0, plain);
-    EXPECT_FALSE(SameAgentToken(own, huge, kTokenKindTokenFile));
+    EXPECT_FALSE(SameAgentToken(own, huge, TokenCarrier::TokenFile));
     fixtures::SparseByteSource fits(kMaxTokenFileSize);
     fits.Place(0, plain);
-    EXPECT_TRUE(SameAgentToken(own, fits, kTokenKindTokenFile));
+    EXPECT_TRUE(SameAgentToken(own, fits, TokenCarrier::TokenFile));
 }
 
 TEST_F(TokenFiles, TokenCommandPrintsOneScrambledToken) {

@@ -333,6 +333,18 @@ TEST(TransientOverrides, EncodeDecodeRoundTripAndLow8Bits) {
     EXPECT_EQ(EncodeTransientOverrides(copy), "|255|0|2|0|255|255|");
 }
 
+TEST(AgentClock, UtcSecondsCountFrom1970) {
+    // 1601-01-01 to 1970-01-01: 369 years of 100 ns units; whole seconds,
+    // the fraction dropped.
+    const uint64_t epoch = 116444736000000000ull;
+    EXPECT_EQ(UtcSecondsOfStamp(epoch), 0);
+    EXPECT_EQ(UtcSecondsOfStamp(epoch + 9999999), 0);
+    EXPECT_EQ(UtcSecondsOfStamp(epoch + 10000000), 1);
+    EXPECT_EQ(UtcSecondsOfStamp(0), -11644473600LL);
+    // 2026-12-14 00:00:00 UTC.
+    EXPECT_EQ(UtcSecondsOfStamp(epoch + 1797206400ull * 10000000), 1797206400);
+}
+
 TEST(AgentClock, AnchorsAndReadableText) {
     EXPECT_EQ(AgentClockOf({2000, 1, 1, 0, 0, 0}, 0), 3155846400);
     EXPECT_EQ(AgentClockOf({2008, 3, 5, 14, 7, 9}, 0), 3413887629);

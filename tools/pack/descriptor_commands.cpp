@@ -14,7 +14,7 @@
 #include "options.h"
 #include "signing_commands.h"
 #include "package/file_info.h"
-#include "package/publication.h"
+#include "trust/publication.h"
 #include "package_report.h"
 #include "util/text_file.h"
 #include "update/ini_text.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "package/publication.h"
+#include "trust/publication.h"
 
 namespace zelkor {
 
@@ -17,7 +17,7 @@ bool SigningAvailable();
 bool WriteNewKeyPair(const std::string& privatePath, const std::string& publicPath,
                      std::string* error);
 
-// The key item that a package carries (package/publication.h), from a
+// The key item that a package carries (trust/publication.h), from a
 // private or public RSA-3072 key in PEM; an encrypted private key is
 // opened with `passphrase`.
 bool KeyItemFromPem(const std::string& pem, std::string* item, std::string* error,

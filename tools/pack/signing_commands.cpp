@@ -11,7 +11,7 @@
 #include "fail.h"
 #include "file_io.h"
 #include "output_guard.h"
-#include "package/publication.h"
+#include "trust/publication.h"
 #include "package/tokens.h"
 #include "package_report.h"
 #include "signing.h"

@@ -141,7 +141,7 @@ bool IsSigningKey(EVP_PKEY* key, std::string* error) {
            Fail(error, "not an RSA-3072 key (zelkor-pack keygen writes one)");
 }
 
-// The key item of an RSA key (package/publication.h).
+// The key item of an RSA key (trust/publication.h).
 bool KeyItemOf(EVP_PKEY* key, std::string* item, std::string* error) {
     BIGNUM* n = nullptr;
     BIGNUM* e = nullptr;

@@ -1,4 +1,4 @@
-#include "package/publication.h"
+#include "trust/publication.h"
 
 #include <cstring>
 
@@ -142,31 +142,57 @@ Text SignatureSection(const Text& signature) {
     return Text(kTailLiterals).substr(kSignatureAt, 24) + BytesToHex(signature) + "\r\n";
 }
 
-PublicationCheck CheckPublication(const Text& keyItem, const Text& product, const Text& content,
-                                  int64_t lastSequence, int64_t now, SignatureVerifier verify) {
+PublicationCheck CheckDescriptor(const PublicationAnchor& anchor, const Text& content) {
     PublicationCheck check;
-    const Text blob = PublisherKeyBlob(keyItem);
+    const Text blob = PublisherKeyBlob(anchor.keyItem);
     PublicationVerdict& verdict = check.verdict;
     const SignedDescriptor& d = check.descriptor;
-    if (blob.empty())
+    if (anchor.keyItem.empty())
+        verdict = PublicationVerdict::Accepted;
+    else if (blob.empty())
         verdict = PublicationVerdict::BadKey;
     else if (!ParseSignedDescriptor(content, &check.descriptor))
         verdict = PublicationVerdict::Unsigned;
-    else if (const SignatureCheck signature = verify(blob, d.signedPart, d.signature);
+    else if (const SignatureCheck signature = anchor.verify(blob, d.signedPart, d.signature);
              signature != SignatureCheck::Valid)
         verdict = signature == SignatureCheck::Unavailable ? PublicationVerdict::NoCrypto
                                                            : PublicationVerdict::BadSignature;
-    else if (!product.empty() && !SignedFor(d.signedPart, product))
+    else if (!anchor.product.empty() && !SignedFor(d.signedPart, anchor.product))
         verdict = PublicationVerdict::OtherProduct;
-    else if (d.sequence < lastSequence)
+    else if (d.sequence < anchor.lastSequence)
         verdict = PublicationVerdict::Replayed;
-    else if (d.sequence == lastSequence)
+    else if (d.sequence == anchor.lastSequence)
         verdict = PublicationVerdict::Applied;
-    else if (now > d.expires)
+    else if (anchor.now > d.expires)
         verdict = PublicationVerdict::Expired;
     else
         verdict = PublicationVerdict::Accepted;
     return check;
+}
+
+PublicationCheck CheckPublication(const Text& keyItem, const Text& product, const Text& content,
+                                  int64_t lastSequence, int64_t now, SignatureVerifier verify) {
+    // A missing key item is a damaged key here: only an agent reads it as
+    // built without a key.
+    if (keyItem.empty()) {
+        PublicationCheck damaged;
+        damaged.verdict = PublicationVerdict::BadKey;
+        return damaged;
+    }
+    return CheckDescriptor(PublicationAnchor{keyItem, product, lastSequence, now, verify}, content);
+}
+
+PublicationCheck CheckPublishedFile(const PublicationAnchor& anchor, const Text& content,
+                                    const Text& digest) {
+    PublicationCheck check = CheckDescriptor(anchor, content);
+    if (check.verdict == PublicationVerdict::Accepted && !anchor.keyItem.empty() &&
+        digest != check.descriptor.sha256)
+        check.verdict = PublicationVerdict::WrongFile;
+    return check;
+}
+
+bool KeepsTheKey(const Text& ownKeyItem, const Text& nextKeyItem) {
+    return ownKeyItem.empty() || !PublisherKeyBlob(nextKeyItem).empty();
 }
 
 Text PublicationRefusal(PublicationVerdict verdict) {

@@ -102,6 +102,30 @@ struct PublicationCheck {
 PublicationCheck CheckPublication(const Text& keyItem, const Text& product, const Text& content,
                                   int64_t lastSequence, int64_t now, SignatureVerifier verify);
 
+// What an agent judges publications by: the key item of its own package
+// (empty: built without a key, it takes every publication), its product
+// (ProductSection), the sequence it last acted on and the time (seconds
+// since 1970, UTC).
+struct PublicationAnchor {
+    Text keyItem;
+    Text product;
+    int64_t lastSequence = 0;
+    int64_t now = 0;
+    SignatureVerifier verify = nullptr;
+};
+
+// A descriptor's bytes, checked before any of their keys is read.
+PublicationCheck CheckDescriptor(const PublicationAnchor& anchor, const Text& content);
+// A file (installer, inform page) that the descriptor `content` publishes:
+// the descriptor's check, then the file's SHA-256 (`digest`; empty when the
+// platform could not hash it) against the one the descriptor signed.
+PublicationCheck CheckPublishedFile(const PublicationAnchor& anchor, const Text& content,
+                                    const Text& digest);
+// False when an agent that holds a key (`ownKeyItem`) would hand over to
+// one whose key item (`nextKeyItem`) is missing or damaged: that agent would
+// take any publication. Another valid key is a rotation, and allowed.
+bool KeepsTheKey(const Text& ownKeyItem, const Text& nextKeyItem);
+
 // Why a publication is refused, for the log; empty when it is accepted.
 Text PublicationRefusal(PublicationVerdict verdict);
 
