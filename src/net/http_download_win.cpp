@@ -258,7 +258,7 @@ void HTTP_DownloadFile_Incremental(HWND window, const Text& url, const Text& tar
         }
     }
     if (!error.empty())
-        Trace() << CurrentProcessId() << " HTTP_DownloadFile_Incremental: " << error << EndLine;
+        ProcessTrace() << " HTTP_DownloadFile_Incremental: " << error << EndLine;
 }
 
 } // namespace zelkor

@@ -84,7 +84,7 @@ class WinExtractHost : public ExtractHost {
     }
     void ShowError(const Text& text) override {
         if (options_.hidden && !(options_.ui && options_.ui->Unattended()))
-            Trace() << CurrentProcessId() << " Hidden, not shown: " << text << EndLine;
+            ProcessTrace() << " Hidden, not shown: " << text << EndLine;
         else if (options_.ui)
             options_.ui->TellError(text, Text(), 0, Text());
     }
