@@ -551,18 +551,7 @@ class Bench:
 
     def publish(self):
         import report
-        markdown = report.markdown(self.results)
-        folder = self.results_folder
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, 'latest.json'), 'w') as f:
-            json.dump(self.results, f, indent=1, sort_keys=True)
-            f.write('\n')
-        with open(os.path.join(folder, 'latest.md'), 'w') as f:
-            f.write(markdown)
-        if folder == DEFAULT_RESULTS:
-            show_in_readme(markdown)
-        print()
-        print(markdown)
+        publish(self.results_folder, 'latest', self.results, report.markdown(self.results), 'bench')
 
 
 def machine_facts():
@@ -583,6 +572,21 @@ def machine_facts():
             'load_average': [round(x, 2) for x in os.getloadavg()],
             'commit': commit + ('+changes' if dirty else ''),
             'date': datetime.datetime.now().astimezone().isoformat(timespec='seconds')}
+
+
+def publish(folder, name, results, markdown, marker):
+    """Writes NAME.json and NAME.md; the published results also go into the
+    README between the marker's lines."""
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + '.json'), 'w') as f:
+        json.dump(results, f, indent=1, sort_keys=True)
+        f.write('\n')
+    with open(os.path.join(folder, name + '.md'), 'w') as f:
+        f.write(markdown)
+    if folder == DEFAULT_RESULTS:
+        show_in_readme(markdown, marker)
+    print()
+    print(markdown)
 
 
 def show_in_readme(markdown, marker='bench'):

@@ -21,7 +21,7 @@ BENCH = os.path.join(ROOT, 'bench')
 DEFAULT_RESULTS = os.path.join(BENCH, 'results')
 sys.path.insert(0, BENCH)
 import payload as payload_maker  # noqa: E402
-from bench import PROBE_NAME, Bench, digest, sh, show_in_readme  # noqa: E402
+from bench import PROBE_NAME, Bench, digest, publish, sh  # noqa: E402
 from pack_bench import measure  # noqa: E402
 
 MIB = 1 << 20
@@ -213,17 +213,7 @@ class CompressBench(Bench):
         self.results['machine'] = self.machine()
 
     def publish(self):
-        markdown = report(self.results)
-        os.makedirs(self.results_folder, exist_ok=True)
-        with open(os.path.join(self.results_folder, 'compress.json'), 'w') as f:
-            json.dump(self.results, f, indent=1, sort_keys=True)
-            f.write('\n')
-        with open(os.path.join(self.results_folder, 'compress.md'), 'w') as f:
-            f.write(markdown)
-        if self.results_folder == DEFAULT_RESULTS:
-            show_in_readme(markdown, 'compress-bench')
-        print()
-        print(markdown)
+        publish(self.results_folder, 'compress', self.results, report(self.results), 'compress-bench')
 
 
 def report(r):

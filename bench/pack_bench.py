@@ -5,7 +5,6 @@ makensis (NSIS, zlib) packing the same files. Writes results/pack.md and
 results/pack.json and the table between the pack-bench markers of the
 top-level README. No Wine is needed: both builders run natively."""
 import argparse
-import json
 import os
 import random
 import shutil
@@ -20,7 +19,7 @@ BENCH = os.path.join(ROOT, 'bench')
 DEFAULT_RESULTS = os.path.join(BENCH, 'results')
 sys.path.insert(0, BENCH)
 import payload as payload_maker  # noqa: E402
-from bench import machine_facts, sh, show_in_readme  # noqa: E402
+from bench import machine_facts, publish, sh  # noqa: E402
 
 MIB = 1 << 20
 BIG_SIZE = 1 << 30
@@ -147,17 +146,7 @@ class PackBench:
         self.publish()
 
     def publish(self):
-        markdown = report(self.results)
-        os.makedirs(self.results_folder, exist_ok=True)
-        with open(os.path.join(self.results_folder, 'pack.json'), 'w') as f:
-            json.dump(self.results, f, indent=1, sort_keys=True)
-            f.write('\n')
-        with open(os.path.join(self.results_folder, 'pack.md'), 'w') as f:
-            f.write(markdown)
-        if self.results_folder == DEFAULT_RESULTS:
-            show_in_readme(markdown, 'pack-bench')
-        print()
-        print(markdown)
+        publish(self.results_folder, 'pack', self.results, report(self.results), 'pack-bench')
 
 
 def report(r):
