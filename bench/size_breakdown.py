@@ -103,6 +103,8 @@ def group_of(output, obj, section, folders):
         return "Win32 imports (tables and thunks)"
     if library in ("z", "zelkor_zlib") or "zlib" in obj:
         return "zlib"
+    if "LzmaDec" in member:
+        return "LZMA decoder (lzma-dev's LzmaDec.c)"
     if library in RUNTIME_LIBS:
         if library == "msvcrt" and "defs" in member:
             return "Win32 imports (tables and thunks)"
