@@ -71,8 +71,8 @@ class AgentDescriptors(unittest.TestCase):
 
     def test_pack_writes_what_the_readers_read(self):
         installer = os.path.join(self.folder, 'Update.exe')
-        with open(installer, 'wb') as f:
-            f.write(b'x' * 12345)
+        z.pack('build', '--stub', z.STUB, '--out', installer, '--add', PROBE + '=setup.exe',
+               '--run', 'setup.exe')
         refused = subprocess.run([z.PACK, 'info', '--out', os.path.join(self.folder, 'Editor.info'),
                                   '--version', '3000000000', '--base-url', 'http://host/upd',
                                   '--installer', installer], capture_output=True, text=True)
@@ -94,7 +94,7 @@ class AgentDescriptors(unittest.TestCase):
         self.assertEqual(self.probe('downloaded'), {
             'path': z.win_path(os.path.join(self.folder, 'Editor.info')),
             'DownloadURL_UPDATE': 'http://host/upd', 'NameOfUpdateFile': 'Update.exe',
-            'SizeOfUpdateFile': '12345', 'RequestConfirmationBeforeDownload': '0',
+            'SizeOfUpdateFile': str(os.path.getsize(installer)), 'RequestConfirmationBeforeDownload': '0',
             'RequestConfirmationBeforeInstall': '1', 'BackgroundUpdate': '0',
             'ShutDownMethod': 'Using WM_CLOSE', 'RestartProcess': '1', 'InformFinish': '0', 'RunningProcess': '<InstallDir>Editor.exe',
             'ProgramName': 'Editor  Pro', 'VersionNew': '7', 'Stamp': '-5',
